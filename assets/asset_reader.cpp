@@ -1,0 +1,146 @@
+#include "assets/asset_reader.h"
+
+#include <openssl/evp.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace tessivo {
+namespace {
+
+std::mutex suffixMutex;
+std::string configuredSuffix = defaultAssetKeySuffix;
+
+// Narrow paths longer than this do not fit the 260-byte buffer of the original interface.
+constexpr std::size_t maxPathBytes = 259;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+bool isValidAssetKeySuffix(std::string_view suffix) {
+    if (suffix.size() != 3) {
+        return false;
+    }
+    for (char c : suffix) {
+        if (c < 0x20 || c > 0x7e) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool setAssetKeySuffix(std::string_view suffix) {
+    if (!isValidAssetKeySuffix(suffix)) {
+        return false;
+    }
+    std::lock_guard lock(suffixMutex);
+    configuredSuffix = std::string(suffix);
+    return true;
+}
+
+std::string assetKeySuffix() {
+    std::lock_guard lock(suffixMutex);
+    return configuredSuffix;
+}
+
+std::string assetBaseName(std::string_view path) {
+    std::size_t start = path.find_last_of("/\\");
+    start = (start == std::string_view::npos) ? 0 : start + 1;
+    // A drive letter ("C:name") is not part of the name either.
+    if (start == 0 && path.size() >= 2 && path[1] == ':') {
+        start = 2;
+    }
+    std::string_view component = path.substr(start);
+    std::size_t dot = component.find_last_of('.');
+    if (dot != std::string_view::npos) {
+        component = component.substr(0, dot);
+    }
+    return std::string(component);
+}
+
+std::array<unsigned char, 16> assetKey(std::string_view baseName, std::string_view suffix) {
+    std::string hashed(baseName);
+    hashed.append(suffix);
+    std::array<unsigned char, 16> digest{};
+    unsigned int digestLength = 0;
+    EVP_Digest(hashed.data(), hashed.size(), digest.data(), &digestLength, EVP_md5(), nullptr);
+    return digest;
+}
+
+void rc4Apply(const unsigned char* key, std::size_t keyLength, unsigned char* data, std::size_t length) {
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i) {
+        s[i] = static_cast<unsigned char>(i);
+    }
+    unsigned char j = 0;
+    for (int i = 0; i < 256; ++i) {
+        j = static_cast<unsigned char>(j + s[i] + key[i % keyLength]);
+        std::swap(s[i], s[j]);
+    }
+    unsigned char a = 0;
+    unsigned char b = 0;
+    for (std::size_t n = 0; n < length; ++n) {
+        a = static_cast<unsigned char>(a + 1);
+        b = static_cast<unsigned char>(b + s[a]);
+        std::swap(s[a], s[b]);
+        data[n] ^= s[static_cast<unsigned char>(s[a] + s[b])];
+    }
+}
+
+void AssetFree::operator()(unsigned char* block) const { std::free(block); }
+
+AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength) {
+    outLength = 0;
+    if (!path || std::strlen(path) > maxPathBytes) {
+        return nullptr;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    if (!file) {
+        return nullptr;
+    }
+    const auto key = assetKey(assetBaseName(path), suffix);
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) {
+        return nullptr;
+    }
+    const long size = std::ftell(file.get());
+    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+        return nullptr;
+    }
+    // One block of the file's size, plus a terminating zero so the text can name a Lua chunk.
+    AssetBlock block(static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size) + 1)));
+    if (!block) {
+        return nullptr;
+    }
+    const std::size_t got = std::fread(block.get(), 1, static_cast<std::size_t>(size), file.get());
+    block[got] = 0;
+    rc4Apply(key.data(), key.size(), block.get(), got);
+    outLength = got;
+    return block;
+}
+
+AssetBlock readAsset(const char* path, std::size_t& outLength) {
+    return readAssetWithSuffix(path, assetKeySuffix(), outLength);
+}
+
+int loadScriptAsset(lua_State* state, const char* path) {
+    std::size_t length = 0;
+    AssetBlock block = readAsset(path, length);
+    if (!block) {
+        return -1;
+    }
+    // The chunk is named by its own text; Lua shows its first line in messages.
+    const char* text = reinterpret_cast<const char*>(block.get());
+    return luaL_loadbuffer(state, text, length, text);
+}
+
+} // namespace tessivo

@@ -1,0 +1,58 @@
+#pragma once
+// The enciphered asset reader: an asset file is the RC4 ciphertext of the plain file under the key
+// MD5(base name + key suffix). Files are read whole into one block and deciphered in place.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct lua_State;
+
+namespace tessivo {
+
+// The suffix used when no setting names another one.
+inline constexpr const char* defaultAssetKeySuffix = "tsv";
+
+// Sets the process-wide key suffix (config.lua key `assetKeySuffix`). Only 3 printable ASCII
+// characters are taken; anything else is ignored and false is returned.
+bool setAssetKeySuffix(std::string_view suffix);
+
+// The key suffix in force.
+std::string assetKeySuffix();
+
+// True for exactly 3 printable ASCII characters.
+bool isValidAssetKeySuffix(std::string_view suffix);
+
+// The file-name component without directory and extension, as Windows' _splitpath gives it
+// ('/' and '\\' separate directories; the extension runs from the last '.' of the last component).
+std::string assetBaseName(std::string_view path);
+
+// The 16-byte RC4 key of a file: MD5 of its base name followed by the suffix.
+std::array<unsigned char, 16> assetKey(std::string_view baseName, std::string_view suffix);
+
+// XORs the RC4 keystream of key over data in place (enciphering and deciphering are the same).
+void rc4Apply(const unsigned char* key, std::size_t keyLength, unsigned char* data, std::size_t length);
+
+// Frees a block from readAsset.
+struct AssetFree {
+    void operator()(unsigned char* block) const;
+};
+using AssetBlock = std::unique_ptr<unsigned char[], AssetFree>;
+
+// Reads and deciphers the asset at path (relative to the current directory or absolute).
+// Returns the block (exactly outLength bytes of content followed by one zero byte that is not
+// counted), or null with outLength 0 when the file cannot be opened or the memory cannot be had.
+// An empty file gives a non-null block of length 0. Paths of 260 bytes or more are refused.
+AssetBlock readAsset(const char* path, std::size_t& outLength);
+
+// The same with an explicit suffix (the asset tool and tests use it).
+AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength);
+
+// Reads, deciphers and compiles a Lua chunk; the chunk is named by its own text.
+// Returns -1 when the file gives no block, otherwise luaL_loadbuffer's status (0: the function is
+// on the stack; else the error message is).
+int loadScriptAsset(lua_State* state, const char* path);
+
+} // namespace tessivo
