@@ -108,12 +108,15 @@ void rc4Apply(const unsigned char* key, std::size_t keyLength, unsigned char* da
     }
 }
 
-void cipherAssetBytes(std::string_view baseName, std::string_view suffix, unsigned char* data, std::size_t length) {
+void cipherAssetBytes(std::string_view baseName, std::string_view suffix, unsigned char* data,
+                      std::size_t length) {
     const auto key = assetKey(baseName, suffix);
     rc4Apply(key.data(), key.size(), data, length);
 }
 
-void AssetFree::operator()(unsigned char* block) const { std::free(block); }
+void AssetFree::operator()(unsigned char* block) const {
+    std::free(block);
+}
 
 AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength) {
     outLength = 0;

@@ -19,7 +19,8 @@ using namespace tessivo;
 
 // One enciphered file of the given size in the temporary folder, made on first use.
 std::string assetFile(std::size_t bytes) {
-    const auto path = std::filesystem::temp_directory_path() / ("tessivo-bench-" + std::to_string(bytes) + ".dat");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("tessivo-bench-" + std::to_string(bytes) + ".dat");
     if (!std::filesystem::exists(path) || std::filesystem::file_size(path) != bytes) {
         std::vector<unsigned char> data(bytes);
         std::mt19937 random(7);
@@ -53,8 +54,8 @@ void plainRead(benchmark::State& state) {
     const std::string path = assetFile(bytes);
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
-        std::unique_ptr<unsigned char, decltype(&std::free)> block(static_cast<unsigned char*>(std::malloc(bytes + 1)),
-                                                                   &std::free);
+        std::unique_ptr<unsigned char, decltype(&std::free)> block(
+            static_cast<unsigned char*>(std::malloc(bytes + 1)), &std::free);
         const std::size_t got = std::fread(block.get(), 1, bytes, f);
         std::fclose(f);
         if (got != bytes) {

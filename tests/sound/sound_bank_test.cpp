@@ -60,8 +60,9 @@ TEST(SoundBankDisk, PlayedFileReachesTheOutputOnce) {
         const auto frames = session.finish();
         ASSERT_GT(frames.size(), framesFor(300)) << "the device wrote about 400 ms";
         EXPECT_EQ(countFrames(frames, level, level), c.framesAtLevel) << c.name;
-        const auto loud = std::count_if(frames.begin(), frames.end(),
-                                        [](const Frame& f) { return std::abs(f.left) > 6000 && f.left == f.right; });
+        const auto loud = std::count_if(frames.begin(), frames.end(), [](const Frame& f) {
+            return std::abs(f.left) > 6000 && f.left == f.right;
+        });
         EXPECT_EQ(loud > 0, c.audible) << c.name;
     }
 }
@@ -199,8 +200,8 @@ TEST(SoundBankDisk, CompressedFilesAreAcceptedToo) {
         ASSERT_TRUE(session.bank()->slots[4]) << name << ": " << Mix_GetError();
         waitMilliseconds(300);
         const auto frames = session.finish();
-        const auto loud =
-            std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return std::abs(f.left) > 8000; });
+        const auto loud = std::count_if(frames.begin(), frames.end(),
+                                        [](const Frame& f) { return std::abs(f.left) > 8000; });
         EXPECT_GT(loud, 0) << name;
     }
 }
@@ -249,8 +250,8 @@ TEST(SoundFromAsset, ResultCodes) {
     };
     for (const auto& c : cases) {
         Sound* sound = reinterpret_cast<Sound*>(1);
-        const HRESULT hr = createSoundFromAsset(c.withManager ? session.bank()->soundManager : nullptr, &sound,
-                                                c.path.c_str(), soundCreateGlobalFocus);
+        const HRESULT hr = createSoundFromAsset(c.withManager ? session.bank()->soundManager : nullptr,
+                                                &sound, c.path.c_str(), soundCreateGlobalFocus);
         EXPECT_EQ(hr, c.expected) << c.path;
         EXPECT_EQ(sound != nullptr, c.expected == S_OK) << c.path;
         destroySound(sound);

@@ -71,7 +71,10 @@ TEST(SoundKit, VolumeAndPanShapeTheOutput) {
         const auto frames = session.finish();
         std::size_t near = 0;
         for (const Frame& f : frames) {
-            near += (std::abs(f.left - c.left) <= 80 && std::abs(f.right - c.right) <= 80 && (f.left || f.right)) ? 1 : 0;
+            near +=
+                (std::abs(f.left - c.left) <= 80 && std::abs(f.right - c.right) <= 80 && (f.left || f.right))
+                    ? 1
+                    : 0;
         }
         EXPECT_EQ(near, framesFor(100)) << "volume " << c.volume << " pan " << c.pan;
     }
@@ -112,7 +115,8 @@ TEST(SoundKit, AllChannelsHeldRefusesAnotherSound) {
     Sound* extra = nullptr;
     EXPECT_EQ(createSoundFromMemory(manager, wav.data(), wav.size(), 0, &extra), E_OUTOFMEMORY);
     destroySound(sounds[17]);
-    EXPECT_EQ(createSoundFromMemory(manager, wav.data(), wav.size(), 0, &extra), S_OK) << "a freed channel is reused";
+    EXPECT_EQ(createSoundFromMemory(manager, wav.data(), wav.size(), 0, &extra), S_OK)
+        << "a freed channel is reused";
     EXPECT_EQ(extra->channel, 17);
     sounds[17] = extra;
     for (Sound* s : sounds) {

@@ -51,7 +51,8 @@ std::string sineWav(int milliseconds, std::int16_t amplitude) {
     const int rate = 44100;
     std::vector<std::int16_t> samples(static_cast<std::size_t>(rate * milliseconds / 1000));
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = static_cast<std::int16_t>(amplitude * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / rate));
+        samples[i] = static_cast<std::int16_t>(amplitude *
+                                               std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / rate));
     }
     return makeWav(samples, rate, 1);
 }
@@ -86,7 +87,9 @@ DiskAudioSession::DiskAudioSession() : outputPath_(folder_.path("device-output.r
     bank_ = createSoundBank();
 }
 
-DiskAudioSession::~DiskAudioSession() { destroySoundBank(bank_); }
+DiskAudioSession::~DiskAudioSession() {
+    destroySoundBank(bank_);
+}
 
 std::string DiskAudioSession::addAsset(const std::string& name, const std::string& bytes) {
     const std::string path = folder_.path(name);
@@ -104,6 +107,8 @@ std::vector<Frame> DiskAudioSession::finish() {
     return frames;
 }
 
-void waitMilliseconds(int milliseconds) { SDL_Delay(static_cast<Uint32>(milliseconds)); }
+void waitMilliseconds(int milliseconds) {
+    SDL_Delay(static_cast<Uint32>(milliseconds));
+}
 
 } // namespace tessivo::test
