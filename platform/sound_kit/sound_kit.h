@@ -29,7 +29,8 @@ inline constexpr std::int32_t soundPanLeft = -10000, soundPanRight = 10000;
 // Frequency argument of soundPlay that keeps the file's own rate.
 inline constexpr std::int32_t soundFrequencyOriginal = -1;
 
-// The audio device and the bookkeeping of its mixer channels.
+// The audio device and the bookkeeping of its mixer channels. SDL_mixer has one device per
+// process, so only one manager may exist at a time.
 struct SoundManager {
     bool audioStarted = false; // this manager holds a reference on SDL's audio subsystem
     bool deviceOpen = false;   // the mixer is open on a device

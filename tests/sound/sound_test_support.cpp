@@ -84,6 +84,8 @@ DiskAudioSession::DiskAudioSession() : outputPath_(folder_.path("device-output.r
     // SDL reads both when the audio subsystem starts, which the bank does.
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", outputPath_.c_str(), 1);
+    // The disk driver then writes at the device rate, so waits in the tests are audio time.
+    unsetenv("SDL_DISKAUDIODELAY");
     bank_ = createSoundBank();
 }
 
