@@ -1,6 +1,7 @@
 #include "assets/asset_reader.h"
 
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -11,6 +12,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace tessivo {
 namespace {
@@ -78,26 +80,43 @@ std::array<unsigned char, 16> assetKey(std::string_view baseName, std::string_vi
 }
 
 void rc4Apply(const unsigned char* key, std::size_t keyLength, unsigned char* data, std::size_t length) {
-    unsigned char s[256];
-    for (int i = 0; i < 256; ++i) {
-        s[i] = static_cast<unsigned char>(i);
+    // RC4 has no keystream for an empty key; leave the data as it is rather than divide by zero.
+    if (!key || keyLength == 0) {
+        return;
     }
-    unsigned char j = 0;
-    for (int i = 0; i < 256; ++i) {
-        j = static_cast<unsigned char>(j + s[i] + key[i % keyLength]);
+    // The permutation is kept in 32-bit cells: byte cells make the dependent loads and stores of
+    // the loop slower. Indices wrap at 256 by masking.
+    std::uint32_t s[256];
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        s[i] = i;
+    }
+    std::uint32_t j = 0;
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % keyLength]) & 255;
         std::swap(s[i], s[j]);
     }
-    unsigned char a = 0;
-    unsigned char b = 0;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
     for (std::size_t n = 0; n < length; ++n) {
-        a = static_cast<unsigned char>(a + 1);
-        b = static_cast<unsigned char>(b + s[a]);
-        std::swap(s[a], s[b]);
-        data[n] ^= s[static_cast<unsigned char>(s[a] + s[b])];
+        a = (a + 1) & 255;
+        const std::uint32_t sa = s[a];
+        b = (b + sa) & 255;
+        const std::uint32_t sb = s[b];
+        s[a] = sb;
+        s[b] = sa;
+        data[n] ^= static_cast<unsigned char>(s[(sa + sb) & 255]);
     }
 }
 
-void AssetFree::operator()(unsigned char* block) const { std::free(block); }
+void cipherAssetBytes(std::string_view baseName, std::string_view suffix, unsigned char* data,
+                      std::size_t length) {
+    const auto key = assetKey(baseName, suffix);
+    rc4Apply(key.data(), key.size(), data, length);
+}
+
+void AssetFree::operator()(unsigned char* block) const {
+    std::free(block);
+}
 
 AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength) {
     outLength = 0;
@@ -108,7 +127,13 @@ AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::s
     if (!file) {
         return nullptr;
     }
-    const auto key = assetKey(assetBaseName(path), suffix);
+    // Only regular files are assets: a directory opens for reading here but reports a size of
+    // LONG_MAX, which would ask the allocator for an absurd block.
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return nullptr;
+    }
+    const std::string baseName = assetBaseName(path);
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
         return nullptr;
     }
@@ -123,7 +148,7 @@ AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::s
     }
     const std::size_t got = std::fread(block.get(), 1, static_cast<std::size_t>(size), file.get());
     block[got] = 0;
-    rc4Apply(key.data(), key.size(), block.get(), got);
+    cipherAssetBytes(baseName, suffix, block.get(), got);
     outLength = got;
     return block;
 }
