@@ -19,10 +19,8 @@ std::vector<ArCommand> availableArCommands() {
     // Command files declare their functions either in tessivo or in tessivo::ar.
     using namespace ar;
     std::vector<ArCommand> commands = {
-        {"setLightPosition", setLightPosition},
-        {"setLightDirection", setLightDirection},
-        {"setRenderMethod", setRenderMethod},
-        {"setInterval", setInterval},
+        {"setLightPosition", setLightPosition}, {"setLightDirection", setLightDirection},
+        {"setRenderMethod", setRenderMethod},   {"setInterval", setInterval},
         {"clearInterval", clearInterval},
     };
 #ifdef TESSIVO_HAVE_MARKER_COMMANDS
@@ -84,7 +82,8 @@ std::int32_t toInt32(double value) {
 
 float degreesToRadians(double degrees) {
     constexpr float pi = 3.1415927f;
-    return static_cast<float>(static_cast<double>(static_cast<float>(degrees)) * static_cast<double>(pi) / 180.0);
+    return static_cast<float>(static_cast<double>(static_cast<float>(degrees)) * static_cast<double>(pi) /
+                              180.0);
 }
 
 } // namespace tessivo

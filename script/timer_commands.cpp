@@ -9,7 +9,9 @@ namespace tessivo {
 
 IntervalTimer intervalTimer;
 
-void resetIntervalTimer() { intervalTimer = IntervalTimer{}; }
+void resetIntervalTimer() {
+    intervalTimer = IntervalTimer{};
+}
 
 int runIntervalTimer(lua_State* state, float elapsedSeconds) {
     if (intervalTimer.intervalMs <= 0) {

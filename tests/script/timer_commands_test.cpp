@@ -48,10 +48,8 @@ TEST_F(TimerCommands, SetIntervalRecordsNameAndTruncatedInterval) {
         int interval;
     };
     const Case cases[] = {
-        {"AR.setInterval('tick', 100)", "tick", 100},
-        {"AR.setInterval('tick', 99.9)", "tick", 99},
-        {"AR.setInterval('tick', -5)", "tick", 0},
-        {"AR.setInterval(7, '250')", "7", 250},
+        {"AR.setInterval('tick', 100)", "tick", 100}, {"AR.setInterval('tick', 99.9)", "tick", 99},
+        {"AR.setInterval('tick', -5)", "tick", 0},    {"AR.setInterval(7, '250')", "7", 250},
         {"AR.setInterval('tick', 1e12)", "tick", 0}, // out of the 32-bit range: the indefinite value
     };
     for (const Case& c : cases) {
@@ -108,8 +106,8 @@ TEST_F(TimerCommands, ErrorsAreShownAsMainErrorsAndTheStackStaysBalanced) {
 TEST_F(TimerCommands, ANameThatIsNoFunctionFailsEveryDueCall) {
     ASSERT_EQ(state.run("AR.setInterval('nothingHere', 50)"), "");
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runIntervalTimer(state.get(), 0.0625f), LUA_ERRRUN); // 62.5 ms: due, 12.5 carried
-    EXPECT_EQ(runIntervalTimer(state.get(), 0.03125f), 0);         // 43.75 ms: not due yet
+    EXPECT_EQ(runIntervalTimer(state.get(), 0.0625f), LUA_ERRRUN);  // 62.5 ms: due, 12.5 carried
+    EXPECT_EQ(runIntervalTimer(state.get(), 0.03125f), 0);          // 43.75 ms: not due yet
     EXPECT_EQ(runIntervalTimer(state.get(), 0.03125f), LUA_ERRRUN); // 75 ms
     ::testing::internal::GetCapturedStderr();
 }
