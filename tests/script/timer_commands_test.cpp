@@ -72,11 +72,12 @@ TEST_F(TimerCommands, TypeErrorsLeaveTheTimerAsItWas) {
 
 TEST_F(TimerCommands, CalledEveryHundredMillisecondsOfFrameTimeUntilCleared) {
     ASSERT_EQ(state.run("AR.setInterval('tick', 100)"), "");
-    // 35 ms frames: another 100 ms have passed at frames 2 (105 ms), 5 (210), 8 (315) and 11 (420).
-    EXPECT_EQ(runFrames(12, 0.035f), (std::vector<int>{2, 5, 8, 11}));
+    // 31.25 ms frames (exact in binary): 100, 200, 300, 400 and 500 ms are passed at frames 3 (125 ms),
+    // 6 (218.75), 9 (312.5), 12 (406.25) and 15 (500): the time beyond each call counts towards the next.
+    EXPECT_EQ(runFrames(16, 0.03125f), (std::vector<int>{3, 6, 9, 12, 15}));
     ASSERT_EQ(state.run("AR.clearInterval(1, 'ignored', {})"), "");
     EXPECT_EQ(intervalTimer.intervalMs, 0);
-    EXPECT_EQ(runFrames(20, 0.035f).size(), 4u); // no call after clearInterval
+    EXPECT_EQ(runFrames(20, 0.03125f).size(), 5u); // no call after clearInterval
 }
 
 TEST_F(TimerCommands, SixtyHertzFramesGiveTenCallsASecond) {
