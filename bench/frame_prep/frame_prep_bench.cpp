@@ -89,6 +89,20 @@ void TextureFill(benchmark::State& state) {
     }
 }
 
+// The same fill through OpenCV: the three colour planes and a zero plane mixed into 4-byte pixels.
+void TextureFillMixChannels(benchmark::State& state) {
+    const FrameSize size = frameSize(state);
+    const cv::Mat background = noiseFrame(size.viewportWidth, size.viewportHeight);
+    const cv::Mat zeros = cv::Mat::zeros(size.viewportHeight, size.viewportWidth, CV_8UC1);
+    cv::Mat texture(size.viewportHeight, size.viewportWidth, CV_8UC4);
+    const int fromTo[] = {0, 0, 1, 1, 2, 2, 3, 3};
+    for (auto _ : state) {
+        const cv::Mat sources[] = {background, zeros};
+        cv::mixChannels(sources, 2, &texture, 1, fromTo, 4);
+        benchmark::DoNotOptimize(texture.data);
+    }
+}
+
 } // namespace
 
 BENCHMARK(KitConversion)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
@@ -99,3 +113,4 @@ void frameSizes(benchmark::internal::Benchmark* bench) {
 BENCHMARK(WorkImage)->Apply(frameSizes);
 BENCHMARK(BackgroundFlip)->Apply(frameSizes);
 BENCHMARK(TextureFill)->Apply(frameSizes);
+BENCHMARK(TextureFillMixChannels)->Apply(frameSizes);
