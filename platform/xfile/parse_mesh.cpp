@@ -218,7 +218,7 @@ void parseMaterial(ParseContext& context, XMaterial& material) {
 void parseMesh(ParseContext& context, XMesh& mesh) {
     enterObject(context);
     const std::uint32_t vertexCount = readDword(context, "Mesh vertex count");
-    checkCount(context, vertexCount, 3, "Mesh");
+    checkCount(context, vertexCount, 3, "Mesh vertex list");
     mesh.positions.resize(vertexCount);
     for (Vec3& p : mesh.positions) {
         p = readVector(context, "vertex");

@@ -124,6 +124,8 @@ struct EncodingPair {
     float tolerance; // text keeps six decimals; binary and its compressed form are bit-equal
 };
 
+void PrintTo(const EncodingPair& pair, std::ostream* os) { *os << pair.reference << " vs " << pair.other; }
+
 class EncodingsGiveTheSameScene : public ::testing::TestWithParam<EncodingPair> {};
 
 TEST_P(EncodingsGiveTheSameScene, RecordsMatch) {

@@ -65,6 +65,8 @@ const std::vector<RealFile>& realFiles() {
     return files;
 }
 
+void PrintTo(const RealFile& file, std::ostream* os) { *os << file.path; }
+
 class RealFiles : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(RealFiles, ParseWithTheirStructure) {
