@@ -21,8 +21,13 @@ struct ParseContext {
     std::vector<XMaterial> namedMaterials; // every named Material seen so far, for { Name } references
     std::vector<const XFrame*> openFrames; // frames being parsed, outermost first
     std::uint64_t copyBudget = 0;          // elements that references may still copy
+    std::uint64_t searchBudget = 0;        // records that reference look-ups may still visit
     int depth = 0;
 };
+
+// Charges one record visited by a reference look-up; refuses files whose references would take
+// time out of proportion to their size.
+void chargeSearch(ParseContext& context);
 
 // Throws XFormatError with what and the reader's position.
 [[noreturn]] void failAt(const ParseContext& context, const std::string& what);

@@ -65,20 +65,22 @@ std::uint64_t frameCost(const XFrame& frame) {
     return cost;
 }
 
-const XFrame* findFrameIn(const std::vector<XFrame>& frames, const std::string& name) {
+const XFrame* findFrameIn(ParseContext& context, const std::vector<XFrame>& frames, const std::string& name) {
     for (const XFrame& frame : frames) {
+        chargeSearch(context);
         if (frame.name == name) {
             return &frame;
         }
-        if (const XFrame* found = findFrameIn(frame.children, name)) {
+        if (const XFrame* found = findFrameIn(context, frame.children, name)) {
             return found;
         }
     }
     return nullptr;
 }
 
-const XMesh* findMeshIn(const std::vector<XMesh>& meshes, const std::string& name) {
+const XMesh* findMeshIn(ParseContext& context, const std::vector<XMesh>& meshes, const std::string& name) {
     for (const XMesh& mesh : meshes) {
+        chargeSearch(context);
         if (mesh.name == name) {
             return &mesh;
         }
@@ -86,12 +88,13 @@ const XMesh* findMeshIn(const std::vector<XMesh>& meshes, const std::string& nam
     return nullptr;
 }
 
-const XMesh* findMeshIn(const std::vector<XFrame>& frames, const std::string& name) {
+const XMesh* findMeshIn(ParseContext& context, const std::vector<XFrame>& frames, const std::string& name) {
     for (const XFrame& frame : frames) {
-        if (const XMesh* found = findMeshIn(frame.meshes, name)) {
+        chargeSearch(context);
+        if (const XMesh* found = findMeshIn(context, frame.meshes, name)) {
             return found;
         }
-        if (const XMesh* found = findMeshIn(frame.children, name)) {
+        if (const XMesh* found = findMeshIn(context, frame.children, name)) {
             return found;
         }
     }
@@ -99,30 +102,30 @@ const XMesh* findMeshIn(const std::vector<XFrame>& frames, const std::string& na
 }
 
 // Completed frames only: earlier top-level frames, then the finished children of the open frames.
-const XFrame* findCompletedFrame(const ParseContext& context, const std::string& name) {
-    if (const XFrame* found = findFrameIn(context.scene->rootFrames, name)) {
+const XFrame* findCompletedFrame(ParseContext& context, const std::string& name) {
+    if (const XFrame* found = findFrameIn(context, context.scene->rootFrames, name)) {
         return found;
     }
     for (const XFrame* open : context.openFrames) {
-        if (const XFrame* found = findFrameIn(open->children, name)) {
+        if (const XFrame* found = findFrameIn(context, open->children, name)) {
             return found;
         }
     }
     return nullptr;
 }
 
-const XMesh* findCompletedMesh(const ParseContext& context, const std::string& name) {
-    if (const XMesh* found = findMeshIn(context.scene->topLevelMeshes, name)) {
+const XMesh* findCompletedMesh(ParseContext& context, const std::string& name) {
+    if (const XMesh* found = findMeshIn(context, context.scene->topLevelMeshes, name)) {
         return found;
     }
-    if (const XMesh* found = findMeshIn(context.scene->rootFrames, name)) {
+    if (const XMesh* found = findMeshIn(context, context.scene->rootFrames, name)) {
         return found;
     }
     for (const XFrame* open : context.openFrames) {
-        if (const XMesh* found = findMeshIn(open->meshes, name)) {
+        if (const XMesh* found = findMeshIn(context, open->meshes, name)) {
             return found;
         }
-        if (const XMesh* found = findMeshIn(open->children, name)) {
+        if (const XMesh* found = findMeshIn(context, open->children, name)) {
             return found;
         }
     }
@@ -264,6 +267,7 @@ void parseWholeFile(const std::uint8_t* data, std::size_t length, XScene& scene)
     context.tokens = makeTokenReader(body, bodyLength, header.binary, header.doubles);
     context.scene = &scene;
     context.copyBudget = bodyLength;
+    context.searchBudget = 16 * static_cast<std::uint64_t>(bodyLength) + 1'000'000;
     parseTopLevel(context);
 }
 

@@ -93,8 +93,9 @@ void parseVertexColors(ParseContext& context, XMesh& mesh) {
     skipRemainingChildren(context);
 }
 
-const XMaterial* findMaterial(const ParseContext& context, const std::string& name) {
+const XMaterial* findMaterial(ParseContext& context, const std::string& name) {
     for (const XMaterial& material : context.namedMaterials) {
+        chargeSearch(context);
         if (material.name == name) {
             return &material;
         }

@@ -36,6 +36,13 @@ void failAt(const ParseContext& context, const std::string& what) {
     throw XFormatError(what + " at " + describePosition(context.tokens));
 }
 
+void chargeSearch(ParseContext& context) {
+    if (context.searchBudget == 0) {
+        failAt(context, "references take too long to resolve");
+    }
+    --context.searchBudget;
+}
+
 void skipSeparators(ParseContext& context) {
     for (;;) {
         const TokenKind kind = peekToken(context.tokens).kind;

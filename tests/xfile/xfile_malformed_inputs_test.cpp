@@ -151,6 +151,19 @@ std::string doublingReferences() {
     return s;
 }
 
+// Many references to the last of many frames: each look-up walks every frame before it.
+std::string slowReferences() {
+    std::string s;
+    for (int i = 0; i < 3000; ++i) {
+        s += "Frame F" + std::to_string(i) + " { }\n";
+    }
+    s += "Frame R {";
+    for (int i = 0; i < 20000; ++i) {
+        s += " {F2999}";
+    }
+    return s + " }";
+}
+
 std::vector<MalformedInput> malformedInputs() {
     std::vector<MalformedInput> inputs = {
         {"empty file", {}, "shorter than the .X header"},
@@ -181,6 +194,7 @@ std::vector<MalformedInput> malformedInputs() {
          text("Mesh M { " + quad + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nowhere } } }"), "'Nowhere'"},
         {"frame reference to nothing", text("Frame R { { Later } }\nFrame Later { }"), "'Later'"},
         {"doubling references", text(doublingReferences()), "expand beyond"},
+        {"references to the last of many frames", text(slowReferences()), "take too long"},
         {"skin header value beyond a WORD", text("Mesh M { " + quad + "1; 3;0,1,2;; XSkinMeshHeader { 1; 1; 70000; } }"),
          "does not fit a WORD"},
         {"rotation key of three values",
