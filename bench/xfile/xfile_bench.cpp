@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::uint8_t> readModel(const std::string& path) {
     std::ifstream file(std::string(TESSIVO_SHARED_DIR) + "/testdata/models/" + path, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
 }
 
 void parseModel(benchmark::State& state, const std::string& path) {
@@ -34,7 +35,8 @@ void parseModel(benchmark::State& state, const std::string& path) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-BENCHMARK_CAPTURE(parseModel, tiny_4anim_text, std::string("dxsdk/tiny_4anim.x"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(parseModel, tiny_4anim_text, std::string("dxsdk/tiny_4anim.x"))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(parseModel, tiny_text, std::string("dxsdk/Tiny/tiny.x"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(parseModel, bat_compressed, std::string("dxsdk/bat.x"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(parseModel, bat_binary, std::string("dxsdk/bat_bin.x"))->Unit(benchmark::kMillisecond);

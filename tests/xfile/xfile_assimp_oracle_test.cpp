@@ -26,7 +26,9 @@ struct OracleFile {
     const char* path;
 };
 
-void PrintTo(const OracleFile& f, std::ostream* os) { *os << f.path; }
+void PrintTo(const OracleFile& f, std::ostream* os) {
+    *os << f.path;
+}
 
 class AssimpOracle : public ::testing::TestWithParam<OracleFile> {};
 
@@ -40,7 +42,8 @@ float maxTransposedDifference(const Mat4& ours, const aiMatrix4x4& theirs) {
     float worst = 0;
     for (unsigned r = 0; r < 4; ++r) {
         for (unsigned c = 0; c < 4; ++c) {
-            worst = std::max(worst, std::fabs(ours.m[r][c] - theirs[c][r]) / std::max(1.0f, std::fabs(ours.m[r][c])));
+            worst = std::max(worst, std::fabs(ours.m[r][c] - theirs[c][r]) /
+                                        std::max(1.0f, std::fabs(ours.m[r][c])));
         }
     }
     return worst;
@@ -108,7 +111,8 @@ void compareFrames(const XScene& ours, const aiScene& theirs, Tally& tally) {
 
 // Maps each of Assimp's unrolled vertices back to the file's vertex index through the faces: Assimp
 // makes its meshes from our faces grouped by material (ascending), corner by corner.
-std::vector<std::uint32_t> fileVertexOfAssimpVertex(const XMesh& mesh, const aiMesh& split, std::uint32_t material) {
+std::vector<std::uint32_t> fileVertexOfAssimpVertex(const XMesh& mesh, const aiMesh& split,
+                                                    std::uint32_t material) {
     std::vector<std::uint32_t> map(split.mNumVertices, UINT32_MAX);
     unsigned faceIndex = 0;
     for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
@@ -148,10 +152,12 @@ void compareSkins(const XScene& ours, const aiScene& theirs, Tally& tally) {
             const std::vector<std::uint32_t> fileVertex = fileVertexOfAssimpVertex(*mesh, split, material);
             for (unsigned b = 0; b < split.mNumBones; ++b) {
                 const aiBone& bone = *split.mBones[b];
-                const auto skin = std::find_if(mesh->skinWeights.begin(), mesh->skinWeights.end(),
-                                               [&](const XSkinWeights& s) { return s.transformNodeName == bone.mName.C_Str(); });
+                const auto skin = std::find_if(
+                    mesh->skinWeights.begin(), mesh->skinWeights.end(),
+                    [&](const XSkinWeights& s) { return s.transformNodeName == bone.mName.C_Str(); });
                 ASSERT_NE(skin, mesh->skinWeights.end()) << "bone " << bone.mName.C_Str();
-                const float offsetDifference = maxTransposedDifference(skin->matrixOffset, bone.mOffsetMatrix);
+                const float offsetDifference =
+                    maxTransposedDifference(skin->matrixOffset, bone.mOffsetMatrix);
                 EXPECT_LT(offsetDifference, 2e-5f) << "offset of bone " << bone.mName.C_Str();
                 tally.worstMatrix = std::max(tally.worstMatrix, offsetDifference);
                 std::map<std::uint32_t, float> ourWeights;
@@ -162,7 +168,8 @@ void compareSkins(const XScene& ours, const aiScene& theirs, Tally& tally) {
                     const std::uint32_t vertex = fileVertex.at(bone.mWeights[w].mVertexId);
                     ASSERT_NE(vertex, UINT32_MAX) << "unmatched vertex " << bone.mWeights[w].mVertexId;
                     const auto found = ourWeights.find(vertex);
-                    ASSERT_NE(found, ourWeights.end()) << "bone " << bone.mName.C_Str() << " vertex " << vertex;
+                    ASSERT_NE(found, ourWeights.end())
+                        << "bone " << bone.mName.C_Str() << " vertex " << vertex;
                     const float difference = std::fabs(found->second - bone.mWeights[w].mWeight);
                     EXPECT_LT(difference, 1e-6f) << "bone " << bone.mName.C_Str() << " vertex " << vertex;
                     tally.worstWeight = std::max(tally.worstWeight, difference);
@@ -210,8 +217,9 @@ void compareAnimations(const XScene& ours, const aiScene& theirs, Tally& tally) 
                         const float norm = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
                         const auto apart = [&](float sign) {
                             const float s = sign / norm;
-                            return std::max({std::fabs(q.mValue.w + s * v[0]), std::fabs(q.mValue.x - s * v[1]),
-                                             std::fabs(q.mValue.y - s * v[2]), std::fabs(q.mValue.z - s * v[3])});
+                            return std::max(
+                                {std::fabs(q.mValue.w + s * v[0]), std::fabs(q.mValue.x - s * v[1]),
+                                 std::fabs(q.mValue.y - s * v[2]), std::fabs(q.mValue.z - s * v[3])});
                         };
                         difference = std::min(apart(1), apart(-1));
                     } else if (block.type == XKeyType::Scale || block.type == XKeyType::Position) {
@@ -250,7 +258,8 @@ void compareAnimations(const XScene& ours, const aiScene& theirs, Tally& tally) 
                             ++tally.mirrorKeys;
                         }
                     }
-                    EXPECT_LT(difference, 1e-4f) << set.name << " " << channel.mNodeName.C_Str() << " key " << k;
+                    EXPECT_LT(difference, 1e-4f)
+                        << set.name << " " << channel.mNodeName.C_Str() << " key " << k;
                     tally.worstKey = std::max(tally.worstKey, difference);
                     ++tally.keys;
                 }
@@ -266,33 +275,38 @@ TEST_P(AssimpOracle, AgreesOnFramesSkinsAndKeys) {
     std::string error;
     ASSERT_EQ(parseXFile(bytes.data(), bytes.size(), ours, &error), xOk) << error;
     Assimp::Importer importer;
-    const aiScene* theirs = importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_ConvertToLeftHanded, "x");
+    const aiScene* theirs =
+        importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_ConvertToLeftHanded, "x");
     ASSERT_NE(theirs, nullptr) << importer.GetErrorString();
     Tally tally;
     compareFrames(ours, *theirs, tally);
     compareSkins(ours, *theirs, tally);
     compareAnimations(ours, *theirs, tally);
-    std::cout << GetParam().path << ": " << tally.frames << " frame matrices (worst relative " << tally.worstMatrix
-              << "), " << tally.bones << " bones with " << tally.weights << " weights (worst " << tally.worstWeight
-              << "), " << tally.keys << " keys (worst " << tally.worstKey << ", " << tally.mirrorKeys
+    std::cout << GetParam().path << ": " << tally.frames << " frame matrices (worst relative "
+              << tally.worstMatrix << "), " << tally.bones << " bones with " << tally.weights
+              << " weights (worst " << tally.worstWeight << "), " << tally.keys << " keys (worst "
+              << tally.worstKey << ", " << tally.mirrorKeys
               << " mirroring matrix keys compared by translation only)\n";
 }
 
 #else
 
-TEST_P(AssimpOracle, AgreesOnFramesSkinsAndKeys) { GTEST_SKIP() << "Assimp was not found"; }
+TEST_P(AssimpOracle, AgreesOnFramesSkinsAndKeys) {
+    GTEST_SKIP() << "Assimp was not found";
+}
 
 #endif
 
-INSTANTIATE_TEST_SUITE_P(SharedModels, AssimpOracle,
-                         ::testing::Values(OracleFile{"assimp/Testwuson.X"}, OracleFile{"assimp/anim_test.x"},
-                                           OracleFile{"assimp/test_cube_text.x"}, OracleFile{"assimp/test_cube_binary.x"},
-                                           OracleFile{"assimp/test_cube_compressed.x"},
-                                           OracleFile{"assimp/kwxport_test_cubewithvcolors.x"}, OracleFile{"assimp/test.x"},
-                                           OracleFile{"assimp/fromtruespace_bin32.x"}, OracleFile{"dxsdk/tiny_4anim.x"},
-                                           OracleFile{"dxsdk/Tiny/tiny.x"}, OracleFile{"dxsdk/bat.x"},
-                                           OracleFile{"dxsdk/bat_bin.x"}, OracleFile{"dxsdk/Tiger/tiger.x"},
-                                           OracleFile{"dxsdk/misc/sphere0.x"}, OracleFile{"crafted/Z_convention_probe.x"}));
+INSTANTIATE_TEST_SUITE_P(
+    SharedModels, AssimpOracle,
+    ::testing::Values(OracleFile{"assimp/Testwuson.X"}, OracleFile{"assimp/anim_test.x"},
+                      OracleFile{"assimp/test_cube_text.x"}, OracleFile{"assimp/test_cube_binary.x"},
+                      OracleFile{"assimp/test_cube_compressed.x"},
+                      OracleFile{"assimp/kwxport_test_cubewithvcolors.x"}, OracleFile{"assimp/test.x"},
+                      OracleFile{"assimp/fromtruespace_bin32.x"}, OracleFile{"dxsdk/tiny_4anim.x"},
+                      OracleFile{"dxsdk/Tiny/tiny.x"}, OracleFile{"dxsdk/bat.x"},
+                      OracleFile{"dxsdk/bat_bin.x"}, OracleFile{"dxsdk/Tiger/tiger.x"},
+                      OracleFile{"dxsdk/misc/sphere0.x"}, OracleFile{"crafted/Z_convention_probe.x"}));
 
 } // namespace
 } // namespace tessivo::xfile

@@ -17,7 +17,7 @@ using testing::readModelFile;
 
 struct CraftedFile {
     std::string path;
-    std::string refusal;                       // empty: the file parses; else a part of the reason
+    std::string refusal;                      // empty: the file parses; else a part of the reason
     std::function<void(const XScene&)> check; // the structure a parsed file must have
 };
 
@@ -184,7 +184,8 @@ const std::vector<CraftedFile>& craftedFiles() {
              const XAnimation& spin = scene.animationSets[0].animations.at(0);
              ASSERT_EQ(spin.keys.size(), 3u);
              EXPECT_EQ(spin.keys[0].type, XKeyType::Rotation);
-             EXPECT_EQ(spin.keys[0].keys[0].values, (std::vector<float>{0.707107f, 0, 0, -0.707107f})); // w first
+             EXPECT_EQ(spin.keys[0].keys[0].values,
+                       (std::vector<float>{0.707107f, 0, 0, -0.707107f})); // w first
              EXPECT_EQ(spin.keys[1].type, XKeyType::Scale);
              EXPECT_EQ(spin.keys[2].type, XKeyType::Position);
              EXPECT_EQ(spin.keys[2].keys[0].values, (std::vector<float>{1, 2, 3}));
@@ -201,7 +202,9 @@ const std::vector<CraftedFile>& craftedFiles() {
     return files;
 }
 
-void PrintTo(const CraftedFile& file, std::ostream* os) { *os << file.path; }
+void PrintTo(const CraftedFile& file, std::ostream* os) {
+    *os << file.path;
+}
 
 class CraftedFiles : public ::testing::TestWithParam<CraftedFile> {};
 

@@ -125,9 +125,13 @@ struct MalformedInput {
     std::string reason; // a part of the expected reason
 };
 
-void PrintTo(const MalformedInput& input, std::ostream* os) { *os << input.label; }
+void PrintTo(const MalformedInput& input, std::ostream* os) {
+    *os << input.label;
+}
 
-std::vector<std::uint8_t> bytesOf(const std::string& file) { return std::vector<std::uint8_t>(file.begin(), file.end()); }
+std::vector<std::uint8_t> bytesOf(const std::string& file) {
+    return std::vector<std::uint8_t>(file.begin(), file.end());
+}
 
 std::vector<std::uint8_t> text(const std::string& body) {
     const std::string file = textHeader + body;
@@ -146,7 +150,8 @@ std::string nested(int depth) {
 std::string doublingReferences() {
     std::string s = "Frame F0 { }\n";
     for (int i = 1; i <= 30; ++i) {
-        s += "Frame F" + std::to_string(i) + " { {F" + std::to_string(i - 1) + "} {F" + std::to_string(i - 1) + "} }\n";
+        s += "Frame F" + std::to_string(i) + " { {F" + std::to_string(i - 1) + "} {F" +
+             std::to_string(i - 1) + "} }\n";
     }
     return s;
 }
@@ -171,37 +176,46 @@ std::vector<MalformedInput> malformedInputs() {
         {"wrong signature", bytesOf("xyz 0303txt 0032\n"), "signature"},
         {"unknown format", bytesOf("xof 0303abc 0032\n"), "unknown .X format"},
         {"unknown float size", bytesOf("xof 0303txt 0016\n"), "unknown float size"},
-        {"huge vertex count in a short file", text("Frame R { Mesh M { 4000000000; 0;0;0;, 1;1;1;; } }"), "claims 4000000000"},
-        {"huge face count", text("Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 99999999; 3;0,1,2;; }"), "claims 99999999"},
-        {"huge corner count", text("Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 4000000000;0,1,2;; }"), "claims 4000000000"},
+        {"huge vertex count in a short file", text("Frame R { Mesh M { 4000000000; 0;0;0;, 1;1;1;; } }"),
+         "claims 4000000000"},
+        {"huge face count", text("Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 99999999; 3;0,1,2;; }"),
+         "claims 99999999"},
+        {"huge corner count", text("Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 4000000000;0,1,2;; }"),
+         "claims 4000000000"},
         {"face of two corners", text("Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 2;0,1;; }"), "has 2 corners"},
         {"negative count", text("Mesh M { -3; 0;0;0;; }"), "expected an unsigned integer"},
         {"float where a count stands", text("Mesh M { 3.5; 0;0;0;; }"), "expected an unsigned integer"},
         {"name where a number stands", text("Mesh M { 3; 0;zero;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }"),
          "expected a number"},
-        {"number beyond float range", text("Frame R { FrameTransformMatrix { 1e300,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }"),
-         "out of range"},
+        {"number beyond float range",
+         text("Frame R { FrameTransformMatrix { 1e300,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }"), "out of range"},
         {"texture coordinates for fewer vertices",
-         text("Mesh M { " + quad + "1; 3;0,1,2;; MeshTextureCoords { 2; 0;0;, 1;1;; } }"), "2 coordinates for 4"},
+         text("Mesh M { " + quad + "1; 3;0,1,2;; MeshTextureCoords { 2; 0;0;, 1;1;; } }"),
+         "2 coordinates for 4"},
         {"normal faces fewer than faces",
          text("Mesh M { " + quad + "2; 3;0,1,2;, 3;1,3,2;; MeshNormals { 1; 0;0;1;; 1; 3;0,0,0;; } }"),
          "MeshNormals has 1 faces"},
         {"normal face with other corners",
-         text("Mesh M { " + quad + "1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 4;0,0,0,0;; } }"), "corner count"},
+         text("Mesh M { " + quad + "1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 4;0,0,0,0;; } }"),
+         "corner count"},
         {"vertex colour index out of range",
-         text("Mesh M { " + quad + "1; 3;0,1,2;; MeshVertexColors { 1; 4; 1;1;1;1;;; } }"), "vertex colour for vertex 4"},
+         text("Mesh M { " + quad + "1; 3;0,1,2;; MeshVertexColors { 1; 4; 1;1;1;1;;; } }"),
+         "vertex colour for vertex 4"},
         {"material reference to nothing",
          text("Mesh M { " + quad + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nowhere } } }"), "'Nowhere'"},
         {"frame reference to nothing", text("Frame R { { Later } }\nFrame Later { }"), "'Later'"},
         {"doubling references", text(doublingReferences()), "expand beyond"},
         {"references to the last of many frames", text(slowReferences()), "take too long"},
-        {"skin header value beyond a WORD", text("Mesh M { " + quad + "1; 3;0,1,2;; XSkinMeshHeader { 1; 1; 70000; } }"),
-         "does not fit a WORD"},
+        {"skin header value beyond a WORD",
+         text("Mesh M { " + quad + "1; 3;0,1,2;; XSkinMeshHeader { 1; 1; 70000; } }"), "does not fit a WORD"},
         {"rotation key of three values",
-         text("AnimationSet S { Animation { { R } AnimationKey { 0; 1; 0; 3; 1,0,0;;; } } }"), "key of 3 values"},
-        {"unknown key type", text("AnimationSet S { Animation { { R } AnimationKey { 7; 1; 0; 3; 1,0,0;;; } } }"),
+         text("AnimationSet S { Animation { { R } AnimationKey { 0; 1; 0; 3; 1,0,0;;; } } }"),
+         "key of 3 values"},
+        {"unknown key type",
+         text("AnimationSet S { Animation { { R } AnimationKey { 7; 1; 0; 3; 1,0,0;;; } } }"),
          "unknown type 7"},
-        {"huge key count", text("AnimationSet S { Animation { AnimationKey { 2; 4000000000; 0; 3; 1,0,0;;; } } }"),
+        {"huge key count",
+         text("AnimationSet S { Animation { AnimationKey { 2; 4000000000; 0; 3; 1,0,0;;; } } }"),
          "claims 4000000000"},
         {"frames nested too deep", text(nested(200)), "nested deeper"},
         {"unknown objects nested too deep",
@@ -209,7 +223,8 @@ std::vector<MalformedInput> malformedInputs() {
         {"unterminated string", text("Mesh M { " + quad + "1; 3;0,1,2;; SkinWeights { \"Root; 1; 0; 1; } }"),
          "unterminated string"},
         {"unterminated GUID", text("template T { <1234-5678"), "unterminated GUID"},
-        {"name beyond the length bound", text("Frame " + std::string(70000, 'n') + " { }"), "name longer than"},
+        {"name beyond the length bound", text("Frame " + std::string(70000, 'n') + " { }"),
+         "name longer than"},
         {"unclosed frame", text("Frame R { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }"),
          "expected a child object or '}'"},
         {"stray number at the top level", text("12;"), "expected a data object"},
@@ -224,20 +239,23 @@ std::vector<MalformedInput> malformedInputs() {
         w.dword(1000); // 1000 integers claimed, 8 bytes follow
         w.dword(3);
         w.dword(0);
-        inputs.push_back({"binary list cut short", withHeader("xof 0303bin 0032", w.bytes), "list needs 4000 bytes"});
+        inputs.push_back(
+            {"binary list cut short", withHeader("xof 0303bin 0032", w.bytes), "list needs 4000 bytes"});
     }
     {
         BinaryWriter w;
         w.word(1);
         w.dword(0x7fffffff);
-        inputs.push_back({"binary name longer than the file", withHeader("xof 0303bin 0032", w.bytes), "name of"});
+        inputs.push_back(
+            {"binary name longer than the file", withHeader("xof 0303bin 0032", w.bytes), "name of"});
     }
     {
         BinaryWriter w;
         w.name("Frame");
         w.open();
         w.word(99);
-        inputs.push_back({"unknown binary token", withHeader("xof 0303bin 0032", w.bytes), "unknown binary token 99"});
+        inputs.push_back(
+            {"unknown binary token", withHeader("xof 0303bin 0032", w.bytes), "unknown binary token 99"});
     }
     {
         BinaryWriter w;
@@ -249,8 +267,8 @@ std::vector<MalformedInput> malformedInputs() {
         w.floats({1, 0, 0, 0, 0, 1});
         w.close();
         w.close();
-        inputs.push_back(
-            {"binary matrix of six floats", withHeader("xof 0303bin 0032", w.bytes), "FrameTransformMatrix: expected a number"});
+        inputs.push_back({"binary matrix of six floats", withHeader("xof 0303bin 0032", w.bytes),
+                          "FrameTransformMatrix: expected a number"});
     }
     // Compressed: the claimed size, the block framing and the deflate data are all checked.
     const std::vector<std::uint8_t> body = binaryTriangleBody();
@@ -260,35 +278,41 @@ std::vector<MalformedInput> malformedInputs() {
         packed[1] = 0xff;
         packed[2] = 0xff;
         packed[3] = 0x0f; // 256 MB claimed from ~100 bytes
-        inputs.push_back({"compressed size beyond the ratio", withHeader("xof 0303bzip0032", packed), "uncompressed bytes from"});
+        inputs.push_back({"compressed size beyond the ratio", withHeader("xof 0303bzip0032", packed),
+                          "uncompressed bytes from"});
     }
     {
         std::vector<std::uint8_t> packed = compress(body, 32768);
         packed[8] = 'X';
-        inputs.push_back({"compressed block without CK", withHeader("xof 0303bzip0032", packed), "CK signature"});
+        inputs.push_back(
+            {"compressed block without CK", withHeader("xof 0303bzip0032", packed), "CK signature"});
     }
     {
         std::vector<std::uint8_t> packed = compress(body, 32768);
         for (std::size_t i = 10; i < packed.size(); ++i) {
             packed[i] ^= 0x5a;
         }
-        inputs.push_back({"compressed block of garbage", withHeader("xof 0303bzip0032", packed), "does not inflate"});
+        inputs.push_back(
+            {"compressed block of garbage", withHeader("xof 0303bzip0032", packed), "does not inflate"});
     }
     {
         std::vector<std::uint8_t> packed = compress(body, 32768);
         packed[6] = 0xff; // compressed size beyond the file
         packed[7] = 0x7f;
-        inputs.push_back({"compressed block longer than the file", withHeader("xof 0303bzip0032", packed), "claims 32767 bytes"});
+        inputs.push_back({"compressed block longer than the file", withHeader("xof 0303bzip0032", packed),
+                          "claims 32767 bytes"});
     }
     {
         std::vector<std::uint8_t> packed = compress(body, 32768);
         packed[0] = static_cast<std::uint8_t>(packed[0] + 40); // total larger than the blocks give
-        inputs.push_back({"compressed total larger than its blocks", withHeader("xof 0303bzip0032", packed), "is cut off"});
+        inputs.push_back({"compressed total larger than its blocks", withHeader("xof 0303bzip0032", packed),
+                          "is cut off"});
     }
     {
         std::vector<std::uint8_t> packed = compress(body, 32768);
         packed[0] = static_cast<std::uint8_t>(packed[0] - 4); // block larger than the total left
-        inputs.push_back({"compressed block beyond the total", withHeader("xof 0303bzip0032", packed), "beyond the claimed size"});
+        inputs.push_back({"compressed block beyond the total", withHeader("xof 0303bzip0032", packed),
+                          "beyond the claimed size"});
     }
     return inputs;
 }
@@ -328,11 +352,13 @@ TEST(WrittenInputs, TheUnspoiledFormsParse) {
         repeated.insert(repeated.end(), body.begin(), body.end());
     }
     XScene fromBlocks;
-    ASSERT_EQ(parseBytes(withHeader("xof 0303bzip0032", compress(repeated, 1000)), fromBlocks, error), xOk) << error;
+    ASSERT_EQ(parseBytes(withHeader("xof 0303bzip0032", compress(repeated, 1000)), fromBlocks, error), xOk)
+        << error;
     EXPECT_EQ(fromBlocks.rootFrames.size(), 200u);
     EXPECT_EQ(parseText(textHeader + nested(100), scene, error), xOk) << error;
     EXPECT_EQ(parseText(textHeader + "Frame " + std::string(5000, 'n') + " { }", scene, error), xOk) << error;
-    EXPECT_EQ(parseText(textHeader + doublingReferences().substr(0, doublingReferences().find("Frame F4 ")), scene, error),
+    EXPECT_EQ(parseText(textHeader + doublingReferences().substr(0, doublingReferences().find("Frame F4 ")),
+                        scene, error),
               xOk)
         << error;
     EXPECT_EQ(scene.rootFrames.back().children.size(), 2u); // F3 holds two copies of F2
@@ -347,7 +373,9 @@ struct DamageCase {
 
 class DamagedFiles : public ::testing::TestWithParam<DamageCase> {};
 
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.path; }
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.path;
+}
 
 TEST_P(DamagedFiles, CutsNeverBreakTheRecords) {
     const std::vector<std::uint8_t> bytes = readModelFile(GetParam().path);

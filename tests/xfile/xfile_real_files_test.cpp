@@ -39,24 +39,49 @@ struct RealFile {
 
 const std::vector<RealFile>& realFiles() {
     static const std::vector<RealFile> files = {
-        {"assimp/Testwuson.X", 2, 39, 0, 4800, {"Wuson", "Root", "Spine_Back01"},
-         {{3205, 3732, 37, {}}}, {{"Wuson_Run", 39}, {"Wuson_Walk", 39}, {"Wuson_Bind", 39}}},
+        {"assimp/Testwuson.X",
+         2,
+         39,
+         0,
+         4800,
+         {"Wuson", "Root", "Spine_Back01"},
+         {{3205, 3732, 37, {}}},
+         {{"Wuson_Run", 39}, {"Wuson_Walk", 39}, {"Wuson_Bind", 39}}},
         {"assimp/anim_test.x", 3, 4, 0, 24, {"pCylinder1"}, {{1720, 840, 4, {""}}}, {{"cylinder_test", 4}}},
         {"assimp/test_cube_text.x", 1, 2, 0, 24, {"Root", "Cube"}, {{24, 12, 1, {""}}}, {}},
         {"assimp/test_cube_binary.x", 1, 2, 0, 24, {"Root", "Cube"}, {{24, 12, 1, {""}}}, {}},
         {"assimp/test_cube_compressed.x", 1, 2, 0, 24, {"Root", "Cube"}, {{24, 12, 1, {""}}}, {}},
-        {"assimp/kwxport_test_cubewithvcolors.x", 1, 1, 0, 0, {}, 
-         {{24, 12, 0,
+        {"assimp/kwxport_test_cubewithvcolors.x",
+         1,
+         1,
+         0,
+         0,
+         {},
+         {{24,
+           12,
+           0,
            {"C:\\\\code\\\\sourceforge\\\\kwxport\\\\trunkMerged\\\\test\\\\data\\\\bottom.tga",
             "C:\\\\code\\\\sourceforge\\\\kwxport\\\\trunkMerged\\\\test\\\\data\\\\top.tga",
             "C:\\\\code\\\\sourceforge\\\\kwxport\\\\trunkMerged\\\\test\\\\data\\\\updown.tga"}}},
          {}},
         {"assimp/test.x", 1, 1, 0, 0, {}, {{24, 12, 0, {".\\\\test.png"}}}, {}},
         {"assimp/fromtruespace_bin32.x", 1, 1, 0, 0, {"FeedTheDinoGPU-0"}, {{4132, 6656, 0, {""}}}, {}},
-        {"dxsdk/tiny_4anim.x", 1, 48, 0, 0, {"Scene_Root", "Bip01", "Bip01_Footsteps"},
+        {"dxsdk/tiny_4anim.x",
+         1,
+         48,
+         0,
+         0,
+         {"Scene_Root", "Bip01", "Bip01_Footsteps"},
          {{9, 8, 0, {""}}, {4884, 6841, 35, {"tiny\\\\Tiny_skin.dds"}}},
          {{"Loiter", 46}, {"Walk", 46}, {"Jog", 46}, {"Wave", 12}}},
-        {"dxsdk/Tiny/tiny.x", 1, 48, 0, 0, {"Scene_Root", "Bip01"}, {{4432, 6841, 35, {"Tiny_skin.dds"}}}, {{"", 47}}},
+        {"dxsdk/Tiny/tiny.x",
+         1,
+         48,
+         0,
+         0,
+         {"Scene_Root", "Bip01"},
+         {{4432, 6841, 35, {"Tiny_skin.dds"}}},
+         {{"", 47}}},
         {"dxsdk/bat.x", 2, 91, 0, 0, {}, {{35313, 52256, 34, {"Bat_Albedo.jpg"}}}, {{"Anim-1", 45}}},
         {"dxsdk/bat_bin.x", 2, 91, 0, 0, {}, {{35313, 52256, 34, {"Bat_Albedo.jpg"}}}, {{"Anim-1", 45}}},
         {"dxsdk/Tiger/tiger.x", 0, 0, 1, 0, {}, {{303, 599, 0, {"tiger.bmp"}}}, {}},
@@ -65,7 +90,9 @@ const std::vector<RealFile>& realFiles() {
     return files;
 }
 
-void PrintTo(const RealFile& file, std::ostream* os) { *os << file.path; }
+void PrintTo(const RealFile& file, std::ostream* os) {
+    *os << file.path;
+}
 
 class RealFiles : public ::testing::TestWithParam<RealFile> {};
 
@@ -109,7 +136,8 @@ TEST_P(RealFiles, ParseWithTheirStructure) {
         for (const XSkinWeights& skin : mesh.skinWeights) {
             EXPECT_EQ(skin.vertexIndices.size(), skin.weights.size());
             if (expected.path != "assimp/anim_test.x") {
-                EXPECT_NE(findFrame(scene, skin.transformNodeName), nullptr) << "bone " << skin.transformNodeName;
+                EXPECT_NE(findFrame(scene, skin.transformNodeName), nullptr)
+                    << "bone " << skin.transformNodeName;
             }
         }
     }
@@ -120,7 +148,8 @@ TEST_P(RealFiles, ParseWithTheirStructure) {
         EXPECT_EQ(set.name, expected.animationSets[s].name);
         EXPECT_EQ(set.animations.size(), expected.animationSets[s].animations) << set.name;
         for (const XAnimation& animation : set.animations) {
-            EXPECT_NE(findFrame(scene, animation.frameName), nullptr) << set.name << " drives " << animation.frameName;
+            EXPECT_NE(findFrame(scene, animation.frameName), nullptr)
+                << set.name << " drives " << animation.frameName;
             for (const XAnimationKey& block : animation.keys) {
                 EXPECT_FALSE(block.keys.empty()) << set.name;
             }

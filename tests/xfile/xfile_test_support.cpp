@@ -7,8 +7,10 @@
 namespace tessivo::xfile::testing {
 
 std::vector<std::uint8_t> readModelFile(const std::string& relativePath) {
-    std::ifstream file(std::string(TESSIVO_SHARED_DIR) + "/testdata/models/" + relativePath, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::ifstream file(std::string(TESSIVO_SHARED_DIR) + "/testdata/models/" + relativePath,
+                       std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
 }
 
 std::int32_t parseModelFile(const std::string& relativePath, XScene& scene, std::string& error) {
@@ -102,7 +104,9 @@ void expectConsistentRecords(const XScene& scene) {
     for (const XAnimationSet& set : scene.animationSets) {
         for (const XAnimation& animation : set.animations) {
             for (const XAnimationKey& block : animation.keys) {
-                const std::size_t expected = block.type == XKeyType::Rotation ? 4 : block.type == XKeyType::Matrix ? 16 : 3;
+                const std::size_t expected = block.type == XKeyType::Rotation ? 4
+                                             : block.type == XKeyType::Matrix ? 16
+                                                                              : 3;
                 for (const XTimedKey& key : block.keys) {
                     ASSERT_EQ(key.values.size(), expected);
                 }

@@ -22,7 +22,9 @@ struct TextForm {
     std::function<void(const XScene&)> check;
 };
 
-void PrintTo(const TextForm& form, std::ostream* os) { *os << form.label; }
+void PrintTo(const TextForm& form, std::ostream* os) {
+    *os << form.label;
+}
 
 const std::string header = "xof 0303txt 0032\n";
 const std::string triangle = "3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; ";
@@ -48,17 +50,17 @@ std::vector<TextForm> textForms() {
              EXPECT_EQ(m.m[0][3], 3.0f);
              EXPECT_FLOAT_EQ(m.m[3][0], 0.001f);
          }},
-        {"names with dashes, dots and leading digits",
-         header + "Frame Bip01-L.Hand { Frame 1st_child { } }",
+        {"names with dashes, dots and leading digits", header + "Frame Bip01-L.Hand { Frame 1st_child { } }",
          [](const XScene& scene) {
              EXPECT_EQ(scene.rootFrames.at(0).name, "Bip01-L.Hand");
              EXPECT_EQ(scene.rootFrames.at(0).children.at(0).name, "1st_child");
          }},
         {"GUIDs after names and inside references, templates skipped",
-         header + "Material Red { 1;0;0;1;; 1; 0;0;0;; 0;0;0;; }\n"
-                  "template Frame { <3D82AB46-62DA-11cf-AB39-0020AF71E433> [...] }\n"
-                  "template Thing { <00000000-0000-0000-0000-000000000001> DWORD n; array FLOAT v[n]; }\n"
-                  "Frame R <11111111-2222-3333-4444-555555555555> { Mesh M { " +
+         header +
+             "Material Red { 1;0;0;1;; 1; 0;0;0;; 0;0;0;; }\n"
+             "template Frame { <3D82AB46-62DA-11cf-AB39-0020AF71E433> [...] }\n"
+             "template Thing { <00000000-0000-0000-0000-000000000001> DWORD n; array FLOAT v[n]; }\n"
+             "Frame R <11111111-2222-3333-4444-555555555555> { Mesh M { " +
              triangle + "MeshMaterialList { 1; 1; 0;; { Red <01234567-89ab-cdef-0123-456789abcdef> } } } }",
          [](const XScene& scene) {
              const XMesh& mesh = scene.rootFrames.at(0).meshes.at(0);
@@ -81,8 +83,9 @@ std::vector<TextForm> textForms() {
              EXPECT_EQ(scene.topLevelMeshes.at(0).materials.at(0).textureFilename, "my tex\\\\a b.png");
          }},
         {"animation options, frame reference after the keys",
-         header + "AnimTicksPerSecond { 30; }\nAnimationSet Walk { Animation Bone-Anim { "
-                  "AnimationKey { 2; 2; 0; 3; 1,2,3;;, 10; 3; 4,5,6;;; } AnimationOptions { 0; 1; } { Bone } } }",
+         header +
+             "AnimTicksPerSecond { 30; }\nAnimationSet Walk { Animation Bone-Anim { "
+             "AnimationKey { 2; 2; 0; 3; 1,2,3;;, 10; 3; 4,5,6;;; } AnimationOptions { 0; 1; } { Bone } } }",
          [](const XScene& scene) {
              EXPECT_EQ(scene.ticksPerSecond, 30u);
              const XAnimation& animation = scene.animationSets.at(0).animations.at(0);
@@ -96,7 +99,8 @@ std::vector<TextForm> textForms() {
              EXPECT_EQ(animation.keys[0].keys[1].values, (std::vector<float>{4, 5, 6}));
          }},
         {"matrix key written with type 3",
-         header + "AnimationSet S { Animation { { R } AnimationKey { 3; 1; 0; 16; 1,0,0,0,0,1,0,0,0,0,1,0,7,8,9,1;;; } } }",
+         header + "AnimationSet S { Animation { { R } AnimationKey { 3; 1; 0; 16; "
+                  "1,0,0,0,0,1,0,0,0,0,1,0,7,8,9,1;;; } } }",
          [](const XScene& scene) {
              const XAnimationKey& block = scene.animationSets.at(0).animations.at(0).keys.at(0);
              EXPECT_EQ(block.type, XKeyType::Matrix);
@@ -112,8 +116,11 @@ std::vector<TextForm> textForms() {
              EXPECT_EQ(mesh.vertexColors[0].x, 1.0f); // unlisted: opaque white
          }},
         {"64-bit float text",
-         "xof 0302txt 0064\nFrame R { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0.1234567890123,0,0,1;; } }",
-         [](const XScene& scene) { EXPECT_FLOAT_EQ(scene.rootFrames.at(0).transform.m[3][0], 0.1234567890123f); }},
+         "xof 0302txt 0064\nFrame R { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0.1234567890123,0,0,1;; "
+         "} }",
+         [](const XScene& scene) {
+             EXPECT_FLOAT_EQ(scene.rootFrames.at(0).transform.m[3][0], 0.1234567890123f);
+         }},
     };
 }
 
@@ -181,7 +188,8 @@ TEST(OtherEncodings, BinaryWithDoublesAndCompressedText) {
     deflateEnd(&s);
     std::vector<std::uint8_t> compressed;
     const auto add = [&](const void* p, std::size_t n) {
-        compressed.insert(compressed.end(), static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n);
+        compressed.insert(compressed.end(), static_cast<const std::uint8_t*>(p),
+                          static_cast<const std::uint8_t*>(p) + n);
     };
     add("xof 0303tzip0032", 16);
     const std::uint32_t total = static_cast<std::uint32_t>(plain.size());
@@ -197,7 +205,8 @@ TEST(OtherEncodings, BinaryWithDoublesAndCompressedText) {
     ASSERT_EQ(parseXFile(plain.data(), plain.size(), fromText, &error), xOk) << error;
     ASSERT_EQ(parseXFile(compressed.data(), compressed.size(), fromCompressed, &error), xOk) << error;
     ASSERT_NE(findFrame(fromCompressed, "Cube"), nullptr);
-    EXPECT_EQ(findFrame(fromCompressed, "Cube")->meshes.at(0).faces, findFrame(fromText, "Cube")->meshes.at(0).faces);
+    EXPECT_EQ(findFrame(fromCompressed, "Cube")->meshes.at(0).faces,
+              findFrame(fromText, "Cube")->meshes.at(0).faces);
     EXPECT_EQ(fromCompressed.ticksPerSecond, 24u);
 }
 

@@ -17,7 +17,9 @@ struct FanCase {
     std::vector<std::uint32_t> sourceFaces;
 };
 
-void PrintTo(const FanCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const FanCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class Triangulation : public ::testing::TestWithParam<FanCase> {};
 
