@@ -45,17 +45,25 @@ FileHeader readFileHeader(const std::uint8_t* data, std::size_t length) {
 // --- references: { Name } inside a frame instances a frame or mesh parsed earlier ---
 
 std::uint64_t meshCost(const XMesh& mesh) {
-    std::uint64_t cost = 1 + mesh.positions.size() + mesh.faces.size() + mesh.normals.size() +
-                         mesh.normalFaces.size() + mesh.textureCoords.size() + mesh.vertexColors.size() +
-                         mesh.faceMaterials.size() + mesh.materials.size();
+    std::uint64_t cost = 1 + mesh.name.size() + mesh.positions.size() + mesh.normals.size() +
+                         mesh.textureCoords.size() + mesh.vertexColors.size() + mesh.faceMaterials.size();
+    for (const auto& face : mesh.faces) {
+        cost += face.size();
+    }
+    for (const auto& face : mesh.normalFaces) {
+        cost += face.size();
+    }
+    for (const XMaterial& material : mesh.materials) {
+        cost += materialCost(material);
+    }
     for (const XSkinWeights& skin : mesh.skinWeights) {
-        cost += 1 + skin.vertexIndices.size();
+        cost += 1 + skin.transformNodeName.size() + skin.vertexIndices.size();
     }
     return cost;
 }
 
 std::uint64_t frameCost(const XFrame& frame) {
-    std::uint64_t cost = 1;
+    std::uint64_t cost = 1 + frame.name.size();
     for (const XMesh& mesh : frame.meshes) {
         cost += meshCost(mesh);
     }
@@ -130,13 +138,6 @@ const XMesh* findCompletedMesh(ParseContext& context, const std::string& name) {
         }
     }
     return nullptr;
-}
-
-void spendCopyBudget(ParseContext& context, std::uint64_t cost, const std::string& name) {
-    if (cost > context.copyBudget) {
-        failAt(context, "references to '" + name + "' expand beyond the file's size");
-    }
-    context.copyBudget -= cost;
 }
 
 void addReference(ParseContext& context, XFrame& frame, const std::string& name) {

@@ -125,6 +125,7 @@ void parseMaterialList(ParseContext& context, XMesh& mesh) {
             if (material == nullptr) {
                 failAt(context, "material reference '" + childName + "' names no material");
             }
+            spendCopyBudget(context, materialCost(*material), childName);
             mesh.materials.push_back(*material);
         } else {
             enterObject(context);

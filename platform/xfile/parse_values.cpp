@@ -54,6 +54,17 @@ void chargeSearch(ParseContext& context) {
     --context.searchBudget;
 }
 
+void spendCopyBudget(ParseContext& context, std::uint64_t cost, const std::string& name) {
+    if (cost > context.copyBudget) {
+        failAt(context, "references to '" + name + "' expand beyond the file's size");
+    }
+    context.copyBudget -= cost;
+}
+
+std::uint64_t materialCost(const XMaterial& material) {
+    return 1 + material.name.size() + material.textureFilename.size();
+}
+
 void skipSeparators(ParseContext& context) {
     for (;;) {
         const TokenKind kind = peekToken(context.tokens).kind;

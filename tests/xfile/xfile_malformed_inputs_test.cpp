@@ -169,6 +169,17 @@ std::string slowReferences() {
     return s + " }";
 }
 
+// One material with a 60 KB texture name, referenced 2000 times: 120 MB of copies from 80 KB.
+std::string repeatedLongMaterial() {
+    std::string s =
+        "Material Big { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"" + std::string(60000, 't') +
+        "\"; } }\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 2000; 1; 0;;";
+    for (int i = 0; i < 2000; ++i) {
+        s += " {Big}";
+    }
+    return s + " } }";
+}
+
 std::vector<MalformedInput> malformedInputs() {
     std::vector<MalformedInput> inputs = {
         {"empty file", {}, "shorter than the .X header"},
@@ -206,6 +217,8 @@ std::vector<MalformedInput> malformedInputs() {
         {"frame reference to nothing", text("Frame R { { Later } }\nFrame Later { }"), "'Later'"},
         {"doubling references", text(doublingReferences()), "expand beyond"},
         {"references to the last of many frames", text(slowReferences()), "take too long"},
+        {"many references to a material with a long name", text(repeatedLongMaterial()),
+         "'Big' expand beyond"},
         {"skin header value beyond a WORD",
          text("Mesh M { " + quad + "1; 3;0,1,2;; XSkinMeshHeader { 1; 1; 70000; } }"), "does not fit a WORD"},
         {"rotation key of three values",
