@@ -1,6 +1,7 @@
 #include "assets/asset_reader.h"
 
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -78,6 +79,10 @@ std::array<unsigned char, 16> assetKey(std::string_view baseName, std::string_vi
 }
 
 void rc4Apply(const unsigned char* key, std::size_t keyLength, unsigned char* data, std::size_t length) {
+    // RC4 has no keystream for an empty key; leave the data as it is rather than divide by zero.
+    if (!key || keyLength == 0) {
+        return;
+    }
     unsigned char s[256];
     for (int i = 0; i < 256; ++i) {
         s[i] = static_cast<unsigned char>(i);
@@ -97,6 +102,11 @@ void rc4Apply(const unsigned char* key, std::size_t keyLength, unsigned char* da
     }
 }
 
+void cipherAssetBytes(std::string_view baseName, std::string_view suffix, unsigned char* data, std::size_t length) {
+    const auto key = assetKey(baseName, suffix);
+    rc4Apply(key.data(), key.size(), data, length);
+}
+
 void AssetFree::operator()(unsigned char* block) const { std::free(block); }
 
 AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength) {
@@ -108,7 +118,13 @@ AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::s
     if (!file) {
         return nullptr;
     }
-    const auto key = assetKey(assetBaseName(path), suffix);
+    // Only regular files are assets: a directory opens for reading here but reports a size of
+    // LONG_MAX, which would ask the allocator for an absurd block.
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return nullptr;
+    }
+    const std::string baseName = assetBaseName(path);
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
         return nullptr;
     }
@@ -123,7 +139,7 @@ AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::s
     }
     const std::size_t got = std::fread(block.get(), 1, static_cast<std::size_t>(size), file.get());
     block[got] = 0;
-    rc4Apply(key.data(), key.size(), block.get(), got);
+    cipherAssetBytes(baseName, suffix, block.get(), got);
     outLength = got;
     return block;
 }

@@ -33,7 +33,12 @@ std::string assetBaseName(std::string_view path);
 std::array<unsigned char, 16> assetKey(std::string_view baseName, std::string_view suffix);
 
 // XORs the RC4 keystream of key over data in place (enciphering and deciphering are the same).
+// An empty or null key leaves the data unchanged.
 void rc4Apply(const unsigned char* key, std::size_t keyLength, unsigned char* data, std::size_t length);
+
+// Enciphers or deciphers (the same operation) the content of a file whose base name is baseName,
+// in place, under the key assetKey(baseName, suffix).
+void cipherAssetBytes(std::string_view baseName, std::string_view suffix, unsigned char* data, std::size_t length);
 
 // Frees a block from readAsset.
 struct AssetFree {
@@ -43,7 +48,8 @@ using AssetBlock = std::unique_ptr<unsigned char[], AssetFree>;
 
 // Reads and deciphers the asset at path (relative to the current directory or absolute).
 // Returns the block (exactly outLength bytes of content followed by one zero byte that is not
-// counted), or null with outLength 0 when the file cannot be opened or the memory cannot be had.
+// counted), or null with outLength 0 when the file cannot be opened, is not a regular file (a
+// directory, a device) or the memory cannot be had.
 // An empty file gives a non-null block of length 0. Paths of 260 bytes or more are refused.
 AssetBlock readAsset(const char* path, std::size_t& outLength);
 

@@ -1,0 +1,198 @@
+#include "platform/sound_kit/sound_kit.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <climits>
+#include <cmath>
+#include <new>
+
+namespace tessivo {
+namespace {
+
+// Samples per mixing pass: about 46 ms at 22050 Hz.
+constexpr int mixerChunkSamples = 1024;
+
+// Opens the mixer at the given format and gives it all its channels, none playing.
+bool openMixer(SoundManager& manager, int channels, int frequency, int bits) {
+    const Uint16 format = bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+    if (Mix_OpenAudio(frequency, format, channels, mixerChunkSamples) != 0) {
+        manager.deviceOpen = false;
+        return false;
+    }
+    Mix_AllocateChannels(soundMixerChannelCount);
+    manager.deviceOpen = true;
+    manager.channels = channels;
+    manager.frequency = frequency;
+    manager.bits = bits;
+    return true;
+}
+
+// Hundredths of a decibel of attenuation as a linear factor 0…1.
+double attenuationGain(std::int32_t hundredthsOfDecibel) {
+    return std::pow(10.0, static_cast<double>(hundredthsOfDecibel) / 2000.0);
+}
+
+} // namespace
+
+SoundManager* createSoundManager() { return new (std::nothrow) SoundManager(); }
+
+HRESULT initializeSoundManager(SoundManager* manager, SDL_Window* /*window*/, int /*cooperativeLevel*/) {
+    if (!manager) {
+        return E_INVALIDARG;
+    }
+    if (!manager->audioStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            return E_FAIL;
+        }
+        manager->audioStarted = true;
+        // Compressed formats are optional: whatever decoders are present get loaded.
+        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC);
+    }
+    if (manager->deviceOpen) {
+        return S_OK;
+    }
+    return openMixer(*manager, 2, 22050, 16) ? S_OK : E_FAIL;
+}
+
+HRESULT setSoundPrimaryFormat(SoundManager* manager, int channels, int frequency, int bits) {
+    if (!manager || channels < 1 || channels > 2 || (bits != 8 && bits != 16) || frequency < 8000 ||
+        frequency > 192000) {
+        return E_INVALIDARG;
+    }
+    if (!manager->deviceOpen) {
+        return E_FAIL;
+    }
+    if (manager->channels == channels && manager->frequency == frequency && manager->bits == bits) {
+        return S_OK;
+    }
+    if (manager->liveSounds > 0) {
+        return E_FAIL;
+    }
+    Mix_CloseAudio();
+    manager->deviceOpen = false;
+    return openMixer(*manager, channels, frequency, bits) ? S_OK : E_FAIL;
+}
+
+HRESULT createSoundFromMemory(SoundManager* manager, const void* data, std::size_t length,
+                              std::uint32_t /*creationFlags*/, Sound** outSound) {
+    if (!outSound) {
+        return E_INVALIDARG;
+    }
+    *outSound = nullptr;
+    if (!manager || !data || length == 0 || length > static_cast<std::size_t>(INT_MAX)) {
+        return E_INVALIDARG;
+    }
+    if (!manager->deviceOpen) {
+        return E_FAIL;
+    }
+    int channel = 0;
+    while (channel < soundMixerChannelCount && manager->channelTaken[static_cast<std::size_t>(channel)]) {
+        ++channel;
+    }
+    if (channel == soundMixerChannelCount) {
+        return E_OUTOFMEMORY;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(length));
+    if (!stream) {
+        return E_OUTOFMEMORY;
+    }
+    // Decodes the whole file into the device's format and closes the stream.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
+    if (!chunk) {
+        return E_FAIL;
+    }
+    Sound* sound = new (std::nothrow) Sound();
+    if (!sound) {
+        Mix_FreeChunk(chunk);
+        return E_OUTOFMEMORY;
+    }
+    sound->manager = manager;
+    sound->chunk = chunk;
+    sound->channel = channel;
+    manager->channelTaken[static_cast<std::size_t>(channel)] = true;
+    ++manager->liveSounds;
+    *outSound = sound;
+    return S_OK;
+}
+
+void destroySoundManager(SoundManager* manager) {
+    if (!manager) {
+        return;
+    }
+    if (manager->deviceOpen) {
+        Mix_CloseAudio();
+    }
+    if (manager->audioStarted) {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    delete manager;
+}
+
+bool soundIsPlaying(const Sound* sound) {
+    return sound && Mix_Playing(sound->channel) != 0 && Mix_Paused(sound->channel) == 0;
+}
+
+HRESULT soundStop(Sound* sound) {
+    if (!sound) {
+        return E_INVALIDARG;
+    }
+    if (soundIsPlaying(sound)) {
+        Mix_Pause(sound->channel);
+        sound->paused = true;
+    }
+    return S_OK;
+}
+
+HRESULT soundReset(Sound* sound) {
+    if (!sound) {
+        return E_INVALIDARG;
+    }
+    // A halted channel has forgotten its position: the next play starts at the first sample.
+    Mix_HaltChannel(sound->channel);
+    sound->paused = false;
+    return S_OK;
+}
+
+HRESULT soundPlay(Sound* sound, std::uint32_t /*priority*/, std::uint32_t flags, std::int32_t volume,
+                  std::int32_t frequency, std::int32_t pan) {
+    if (!sound || volume < soundVolumeMin || volume > soundVolumeMax || pan < soundPanLeft || pan > soundPanRight ||
+        (frequency != soundFrequencyOriginal && frequency != 0)) {
+        return E_INVALIDARG;
+    }
+    const int channel = sound->channel;
+    Mix_Volume(channel, static_cast<int>(std::lround(MIX_MAX_VOLUME * attenuationGain(volume))));
+    // A pan to one side takes its attenuation from the other side.
+    const double left = pan > 0 ? attenuationGain(-pan) : 1.0;
+    const double right = pan < 0 ? attenuationGain(pan) : 1.0;
+    Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * left)), static_cast<Uint8>(std::lround(255 * right)));
+    if (sound->paused && Mix_Playing(channel) != 0) {
+        Mix_Resume(channel);
+        sound->paused = false;
+        return S_OK;
+    }
+    sound->paused = false;
+    if (soundIsPlaying(sound)) {
+        return S_OK;
+    }
+    const int loops = (flags & soundPlayLooping) ? -1 : 0;
+    return Mix_PlayChannel(channel, sound->chunk, loops) == channel ? S_OK : E_FAIL;
+}
+
+void destroySound(Sound* sound) {
+    if (!sound) {
+        return;
+    }
+    Mix_HaltChannel(sound->channel);
+    Mix_UnregisterAllEffects(sound->channel);
+    Mix_Volume(sound->channel, MIX_MAX_VOLUME);
+    Mix_FreeChunk(sound->chunk);
+    if (sound->manager) {
+        sound->manager->channelTaken[static_cast<std::size_t>(sound->channel)] = false;
+        --sound->manager->liveSounds;
+    }
+    delete sound;
+}
+
+} // namespace tessivo
