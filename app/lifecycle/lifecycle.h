@@ -14,11 +14,11 @@ bool isDeviceAcceptable(const DeviceCaps& caps, PixelFormat adapterFormat, Pixel
 // nearest valid settings. Always true.
 bool modifyDeviceSettings(DeviceSettings& settings, const DeviceCaps& caps, void* userContext);
 
-// Starts the session; resultFail when it could not start.
-std::int32_t onDeviceCreated(Device* device, void* userContext);
+// Starts the session; E_FAIL when it could not start.
+HRESULT onDeviceCreated(Device* device, void* userContext);
 
-// Re-creates the session's video objects. Always resultOk.
-std::int32_t onDeviceReset(Device* device, void* userContext);
+// Re-creates the session's video objects. Always S_OK.
+HRESULT onDeviceReset(Device* device, void* userContext);
 
 // Releases the session's video objects.
 void onDeviceLost(void* userContext);

@@ -2,9 +2,9 @@
 
 namespace tessivo {
 
-std::int32_t onDeviceCreated(Device*, void*) { return resultOk; }
+HRESULT onDeviceCreated(Device*, void*) { return S_OK; }
 
-std::int32_t onDeviceReset(Device*, void*) { return resultOk; }
+HRESULT onDeviceReset(Device*, void*) { return S_OK; }
 
 void onDeviceLost(void*) {}
 

@@ -209,6 +209,10 @@ void presentFrame() {
         }
     }
     SDL_GL_SwapWindow(state.window);
+    const auto& resets = state.switches.resetAfterFrames;
+    if (std::find(resets.begin(), resets.end(), static_cast<long long>(frame)) != resets.end()) {
+        resetDevice();
+    }
     ++state.framesRendered;
     if (state.switches.quitAfterFrame > 0 &&
         state.framesRendered >= static_cast<std::uint64_t>(state.switches.quitAfterFrame)) {
@@ -384,8 +388,8 @@ bool createDevice(int adapter, bool windowed, int suggestedWidth, int suggestedH
     state.resetDone = false;
 
     state.insideDeviceCreation = true;
-    const std::int32_t created =
-        state.callbacks.created ? state.callbacks.created(&state.device, state.callbacks.createdContext) : resultOk;
+    const HRESULT created =
+        state.callbacks.created ? state.callbacks.created(&state.device, state.callbacks.createdContext) : S_OK;
     state.insideDeviceCreation = false;
     if (created < 0) {
         // The created callback cleaned up after itself; no destroyed callback follows a failure.

@@ -2,6 +2,8 @@
 // The window and device framework: one fixed-size SDL2 window with an OpenGL 3.3 core context (the
 // "device"), the main loop and its callbacks, the framework's own command-line switches and hot keys.
 // Everything here runs on the main thread unless a declaration says otherwise.
+#include "platform/result/result.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,10 +12,6 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace tessivo {
-
-// Callback result codes: zero or positive is success, negative is failure.
-inline constexpr std::int32_t resultOk = 0;
-inline constexpr std::int32_t resultFail = static_cast<std::int32_t>(0x80004005u);
 
 // What the GL context offers, in the terms the system's device checks use.
 struct DeviceCaps {
@@ -60,8 +58,9 @@ struct WindowMessage {
     const SDL_Event* event = nullptr;  // set for MessageCode::event only
 };
 
-using DeviceCreatedCallback = std::int32_t (*)(Device* device, void* userContext);
-using DeviceResetCallback = std::int32_t (*)(Device* device, void* userContext);
+// Device callbacks report failure with a negative code (E_FAIL).
+using DeviceCreatedCallback = HRESULT (*)(Device* device, void* userContext);
+using DeviceResetCallback = HRESULT (*)(Device* device, void* userContext);
 using DeviceLostCallback = void (*)(void* userContext);
 using DeviceDestroyedCallback = void (*)(void* userContext);
 // Returns the message's result; setting noFurtherProcessing skips the framework's own handling.
@@ -92,6 +91,7 @@ struct FrameworkSwitches {
     std::vector<int> dumpFrames;     // -dumpframes:N1,N2,...:DIR
     std::string dumpDirectory;
     bool listCameras = false;        // -listcameras
+    std::vector<int> resetAfterFrames;  // -resetafterframe:N1,N2,...: device lost + reset after frame N
 };
 
 // Reads the framework's switches from argv[1..argc-1]; unknown arguments are skipped.

@@ -46,14 +46,9 @@ bool parseSeconds(std::string_view text, double& out) {
     return true;
 }
 
-// "N1,N2,...:DIR": frame numbers (not negative) and the folder the pictures go to.
-bool parseDumpFrames(std::string_view value, std::vector<int>& frames, std::string& directory) {
-    const std::size_t colon = value.find(':');
-    if (colon == std::string_view::npos || colon + 1 >= value.size()) {
-        return false;
-    }
+// "N1,N2,...": frame numbers, none negative.
+bool parseFrameList(std::string_view list, std::vector<int>& frames) {
     std::vector<int> parsed;
-    std::string_view list = value.substr(0, colon);
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
         int frame = 0;
@@ -61,12 +56,24 @@ bool parseDumpFrames(std::string_view value, std::vector<int>& frames, std::stri
             return false;
         }
         parsed.push_back(frame);
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        if (comma == std::string_view::npos) {
+            frames = std::move(parsed);
+            return true;
+        }
+        list = list.substr(comma + 1);
     }
-    if (parsed.empty()) {
+    return false;  // empty, or a trailing comma
+}
+
+// "N1,N2,...:DIR": frame numbers (not negative) and the folder the pictures go to.
+bool parseDumpFrames(std::string_view value, std::vector<int>& frames, std::string& directory) {
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos || colon + 1 >= value.size()) {
         return false;
     }
-    frames = std::move(parsed);
+    if (!parseFrameList(value.substr(0, colon), frames)) {
+        return false;
+    }
     directory = std::string(value.substr(colon + 1));
     return true;
 }
@@ -112,6 +119,8 @@ FrameworkSwitches parseFrameworkSwitches(int argc, const char* const* argv) {
             s.adapter = number;
         } else if (name == "dumpframes") {
             parseDumpFrames(value, s.dumpFrames, s.dumpDirectory);
+        } else if (name == "resetafterframe") {
+            parseFrameList(value, s.resetAfterFrames);
         } else if (name == "listcameras") {
             s.listCameras = true;
         }

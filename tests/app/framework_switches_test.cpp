@@ -48,6 +48,8 @@ TEST(FrameworkSwitches, DumpFramesListAndFolder) {
     const FrameworkSwitches s = parse({"-dumpframes:0,7,12:/tmp/out:dir"});
     EXPECT_EQ(s.dumpFrames, (std::vector<int>{0, 7, 12}));
     EXPECT_EQ(s.dumpDirectory, "/tmp/out:dir");
+    EXPECT_EQ(parse({"-resetafterframe:3,5"}).resetAfterFrames, (std::vector<int>{3, 5}));
+    EXPECT_TRUE(parse({"-resetafterframe:3,"}).resetAfterFrames.empty());
 }
 
 TEST(FrameworkSwitches, LastOfWindowedAndFullScreenWins) {
