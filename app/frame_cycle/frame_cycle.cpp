@@ -1,6 +1,8 @@
 #include "app/frame_cycle/frame_cycle.h"
 
+#include "app/config/config.h"
 #include "app/event_log/event_log.h"
+#include "app/lifecycle/session.h"
 
 #include <cstdio>
 
@@ -12,13 +14,24 @@ constexpr int tracedFrames = 30;
 
 int frameCounter() { return framesSoFar; }
 
-void onFrameRender(Device*, double, float, void*) {
+void onFrameRender(Device* device, double, float elapsedSeconds, void*) {
+    char line[64];
     if (framesSoFar < tracedFrames) {
-        char line[64];
         std::snprintf(line, sizeof line, "INFO: Rener Loop %d\n", framesSoFar);
         writeLog(line);
     }
-    clearBackBuffer(clearColour);
+    lua_State* state = currentSession().state;
+    if (state && device) {
+        const AppConfig& config = runConfig();
+        const int code =
+            runFrame(state, *device, config.captureWidth, config.captureHeight, cameraFocalLength, elapsedSeconds);
+        if (framesSoFar < tracedFrames) {
+            std::snprintf(line, sizeof line, "INFO: ret code is %d\n", code);
+            writeLog(line);
+        }
+    } else {
+        clearBackBuffer(clearColour);
+    }
     ++framesSoFar;
 }
 

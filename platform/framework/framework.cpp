@@ -461,6 +461,12 @@ void destroyWindow() {
     if (!state.window) {
         return;
     }
+    if (state.insideDeviceCreation) {
+        // The device-created callback is still running (a session start waits for its init):
+        // the window and the device go once it has returned.
+        state.pendingShutdown = true;
+        return;
+    }
     destroyDevice();
     SDL_DestroyWindow(state.window);
     state.window = nullptr;

@@ -152,6 +152,7 @@ inline constexpr int exitCodeNoDevice = 2;
 void shutdownFramework(int exitCode = 0);
 
 // Destroys the window (and the device on it); the message procedure then sees MessageCode::destroy.
+// Inside the device-created callback this waits, as shutdownFramework does.
 void destroyWindow();
 
 // Queues the quit event that ends the main loop with exitCode. Safe from any thread.

@@ -90,7 +90,7 @@ TEST(Startup, OlderLogIsReplaced) {
 TEST(Startup, UnwritableLogWarnsAndTheProgramRunsOn) {
     TESSIVO_REQUIRE_DISPLAY();
     TempDir scene;
-    ASSERT_TRUE(writeTextFile(scene.file("config.lua"), "resolution = {160, 120}\n"));
+    ASSERT_TRUE(writeScene(scene.path(), "resolution = {160, 120}\n"));
     // Even root cannot open a folder for writing.
     ASSERT_EQ(mkdir(scene.file("ar.log").c_str(), 0755), 0);
     const RunResult run =
@@ -104,7 +104,7 @@ TEST(Startup, UnwritableLogWarnsAndTheProgramRunsOn) {
 TEST(Startup, RunsFramesInTheWindowAndEndsGracefully) {
     TESSIVO_REQUIRE_DISPLAY();
     TempDir scene;
-    ASSERT_TRUE(writeTextFile(scene.file("config.lua"), "resolution = {320, 240}\n"));
+    ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\n"));
     const RunResult run = runTessivo(
         scene.path(), {"-quitafterframe:5", "-noerrormsgboxes", "-dumpframes:0,4:" + scene.path()});
     ASSERT_TRUE(run.exited) << run.err;
@@ -134,7 +134,7 @@ TEST(Startup, RunsFramesInTheWindowAndEndsGracefully) {
 TEST(Startup, WindowHasTheTitleAndTheConfiguredClientSize) {
     TESSIVO_REQUIRE_DISPLAY();
     TempDir scene;
-    ASSERT_TRUE(writeTextFile(scene.file("config.lua"), "resolution = {320, 240}\nscreenX = 400\nscreenY = 300\n"));
+    ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\nscreenX = 400\nscreenY = 300\n"));
     RunningProcess process = startTessivo(scene.path(), {"-noerrormsgboxes"});
     const WindowInfo window = findWindowOfProcess(process.pid, "Tessivo");
     // A termination signal asks the window to close, as its close button does.

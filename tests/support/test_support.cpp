@@ -212,6 +212,10 @@ bool writeEncipheredFile(const std::string& path, const std::string& plain, cons
     return writeTextFile(path, bytes);
 }
 
+bool writeScene(const std::string& folder, const std::string& config, const std::string& script) {
+    return writeTextFile(folder + "/config.lua", config) && writeEncipheredFile(folder + "/ar.dat", script);
+}
+
 cv::Mat readPicture(const std::string& path) { return cv::imread(path, cv::IMREAD_COLOR); }
 
 TempDir::TempDir() {

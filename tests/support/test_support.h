@@ -69,6 +69,12 @@ bool writeTextFile(const std::string& path, const std::string& text);
 // Writes plain enciphered under the key of path's base name and suffix, as the asset reader reads it.
 bool writeEncipheredFile(const std::string& path, const std::string& plain, const std::string& suffix = "tsv");
 
+// The main script of a scene that does nothing: init and main are empty.
+inline constexpr const char* emptyMainScript = "function init() end\nfunction main() end\n";
+
+// Writes folder/config.lua and the enciphered main script folder/ar.dat. Returns false on failure.
+bool writeScene(const std::string& folder, const std::string& config, const std::string& script = emptyMainScript);
+
 // Reads a PNG (or any picture OpenCV reads) as 8-bit BGR; empty when it cannot be read.
 cv::Mat readPicture(const std::string& path);
 
