@@ -15,8 +15,6 @@ namespace {
 const std::string firstLine = "CATS: How are you gentlemen !!";
 const std::string lastLine = "Application exit gracefully";
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // Without a video driver no window and no device can be made: the run ends right after start-up.
 const std::vector<std::string> noDisplay{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=none"};
 

@@ -236,6 +236,25 @@ bool displayAvailable() {
     return display && *display;
 }
 
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++n;
+    }
+    return n;
+}
+
+SceneDir::SceneDir(const std::string& config, const std::string& script) {
+    EXPECT_TRUE(writeScene(dir.path(), config, script));
+}
+
+RunResult SceneDir::run(std::vector<std::string> args, double timeoutSeconds) const {
+    args.insert(args.begin(), "-noerrormsgboxes");
+    return runTessivo(dir.path(), args, timeoutSeconds);
+}
+
 int findLine(const std::vector<std::string>& lines, const std::string& text, int from) {
     for (int i = std::max(0, from); i < static_cast<int>(lines.size()); ++i) {
         if (lines[static_cast<std::size_t>(i)] == text) {

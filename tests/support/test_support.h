@@ -97,6 +97,22 @@ private:
 // True when an X display is set for the tests.
 bool displayAvailable();
 
+// True when part occurs in text.
+bool contains(const std::string& text, const std::string& part);
+
+// How often part occurs in text (not overlapping).
+std::size_t countOf(const std::string& text, const std::string& part);
+
+// A scene folder with config.lua and the enciphered main script ar.dat, removed on destruction.
+struct SceneDir {
+    TempDir dir;
+    SceneDir(const std::string& config, const std::string& script = emptyMainScript);
+    // Runs tessivo in the folder with -noerrormsgboxes followed by args.
+    RunResult run(std::vector<std::string> args, double timeoutSeconds = 60.0) const;
+    // The lines of the folder's ar.log.
+    std::vector<std::string> log() const { return readLogLines(dir.path()); }
+};
+
 // Index of the first line equal to text at or after from, or -1.
 int findLine(const std::vector<std::string>& lines, const std::string& text, int from = 0);
 
