@@ -3,6 +3,8 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -115,6 +117,29 @@ TEST(Session, WithoutCameraFramesShowTheClearColour) {
     const cv::Scalar mean = cv::mean(frame);
     EXPECT_NEAR(mean[0], 255.0, 0.5);
     EXPECT_NEAR(mean[2], 0.0, 0.5);
+}
+
+TEST(Session, ClosingTheWindowDuringInitWaitsForInitThenEnds) {
+    TESSIVO_REQUIRE_DISPLAY();
+    // init keeps the worker busy for three seconds; the close request arrives meanwhile.
+    const SceneDir scene(smallConfig, "function init()\n"
+                                      "  local t = os.time() + 3\n"
+                                      "  while os.time() < t do end\n"
+                                      "  io.write('init returned\\n')\n"
+                                      "end\n"
+                                      "function main() io.write('main\\n') end\n");
+    RunningProcess process = startTessivo(scene.dir.path(), {"-noerrormsgboxes"});
+    ASSERT_TRUE(findWindowOfProcess(process.pid, "Tessivo").found);
+    kill(process.pid, SIGTERM);
+    const RunResult run = waitTessivo(process, 60.0);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "init returned\n");
+    const std::vector<std::string> lines = scene.log();
+    EXPECT_GE(findLine(lines, "INFO: Succeed to initialize"), 0);
+    EXPECT_LT(findLine(lines, "INFO: Rener Loop 0"), 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Application exit gracefully");
 }
 
 } // namespace
