@@ -262,7 +262,16 @@ bool initFramework(int argc, const char* const* argv, bool parseCommandLine, boo
     }
     state.handleHotKeys = handleDefaultHotKeys;
     state.handleAltEnter = handleAltEnter;
+    state.exitCode = 0;
+    state.loopEnded = false;
+    state.pendingShutdown = false;
+    state.framesRendered = 0;
+    state.time = 0.0;
+    quitPosted = false;
     if (state.initialised) {
+        // A new run in the same process: no quit or topmost request of the last one may linger.
+        SDL_PumpEvents();
+        SDL_FlushEvents(quitEventType, topmostEventType);
         return true;
     }
     // The window's close button asks the message procedure; it must not end the loop by itself.
@@ -277,9 +286,6 @@ bool initFramework(int argc, const char* const* argv, bool parseCommandLine, boo
         topmostEventType = first + 1;
     }
     state.initialised = true;
-    state.loopEnded = false;
-    state.pendingShutdown = false;
-    quitPosted = false;
     return true;
 }
 
