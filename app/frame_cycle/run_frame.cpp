@@ -36,6 +36,7 @@ int runFrame(lua_State* state, Device& device, int, int, float focalLength, floa
     }
     // The draw list is emptied here before main once figures are linked in.
     const int code = callMain(state, elapsedSeconds);
+    advanceSessionCamera(elapsedSeconds);
     clearBackBuffer(clearColour);
     // The detection table of this frame is freed here once tracking is linked in.
     return code;
