@@ -2,6 +2,7 @@
 // The light and the render method of the run, written by the script commands and read by
 // renderFrame.
 #include "platform/math/math3d.h"
+#include "script/scene_settings.h"
 
 #include <cstdint>
 
@@ -11,12 +12,8 @@ namespace tessivo {
 inline constexpr std::int32_t kRenderMethodPlain = 0;
 inline constexpr std::int32_t kRenderMethodShadowed = 1;
 
-// The light (camera space) and the render method.
-struct RenderSettings {
-    Vec3 lightPosition{0.0f, 0.0f, 0.0f};  // where the shadow light sits
-    Vec3 lightDirection{0.0f, 0.0f, 1.0f}; // the point the light looks at (not a vector)
-    std::int32_t renderMethod = kRenderMethodPlain;
-};
+// The light (camera space) and the render method: the record the script's scene commands write
+// (script/scene_settings.h), so the renderer draws with exactly what the script set.
 
 // Gives the light its defaults, position (0, 0, 0) looking at (0, 0, 1); the method is kept.
 inline void resetLightDefaults(RenderSettings& settings) {

@@ -83,7 +83,10 @@ RunningProcess startTessivo(const std::string& workingDirectory, const std::vect
     for (char** e = environ; *e; ++e) {
         environment.emplace_back(*e);
     }
-    for (const auto& extra : extraEnvironment) {
+    // No sound card is needed: the dummy audio driver, unless the caller names another one.
+    std::vector<std::string> extras{"SDL_AUDIODRIVER=dummy"};
+    extras.insert(extras.end(), extraEnvironment.begin(), extraEnvironment.end());
+    for (const auto& extra : extras) {
         const std::string name = extra.substr(0, extra.find('=') + 1);
         std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
         environment.push_back(extra);

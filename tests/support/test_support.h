@@ -34,7 +34,7 @@ std::string tessivoBinary();
 
 // Starts tessivo with args (argv[1..]) in workingDirectory, standard output and error going to
 // files. extraEnvironment entries are NAME=VALUE texts that replace or extend the inherited
-// environment ("DISPLAY=" runs without a display).
+// environment ("DISPLAY=" runs without a display). SDL_AUDIODRIVER is "dummy" unless given.
 RunningProcess startTessivo(const std::string& workingDirectory, const std::vector<std::string>& args,
                             const std::vector<std::string>& extraEnvironment = {});
 
