@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,27 @@ TEST(CameraSession, LogOfAWholeRunInOrder) {
     EXPECT_EQ(lines.back(), "Application exit gracefully");
     EXPECT_LT(findLine(lines, "INFO: Rener Loop 30"), 0);
     EXPECT_EQ(countOf(readTextFile(scene.dir.file("ar.log")), "INFO: ret code is"), 30u);
+}
+
+TEST(CameraSession, MinimalExampleShowsItsClipMoving) {
+    TESSIVO_REQUIRE_DISPLAY();
+    TempDir scene;
+    std::filesystem::copy(std::string(TESSIVO_BINARY_DIR) + "/examples/minimal", scene.path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const RunResult run = runTessivo(scene.path(), {"-quitafterframe:13", "-noerrormsgboxes", "-constantframetime:0.04",
+                                                    "-dumpframes:0,12:" + scene.path()});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const cv::Mat first = readPicture(scene.file("frame-0.png"));
+    const cv::Mat later = readPicture(scene.file("frame-12.png"));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(later.empty());
+    EXPECT_EQ(first.size(), cv::Size(640, 480));
+    cv::Mat difference;
+    cv::absdiff(first, later, difference);
+    EXPECT_GT(cv::mean(difference)[0] + cv::mean(difference)[1] + cv::mean(difference)[2], 1.0);
+    // The clip's picture, not the clear colour: its gradient is darker at the top than at the bottom.
+    EXPECT_LT(cv::mean(first.row(10))[0], cv::mean(first.row(470))[0]);
 }
 
 } // namespace
