@@ -25,7 +25,9 @@ GfxTextureRef makeBackgroundTexture(const cv::Mat& background, int width, int he
 
 } // namespace
 
-const FrameCamera& frameCamera() { return published; }
+const FrameCamera& frameCamera() {
+    return published;
+}
 
 int runFrame(lua_State* state, Device&, int, int, float focalLength, float elapsedSeconds) {
     published.focalLength = focalLength;

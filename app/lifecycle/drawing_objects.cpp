@@ -88,12 +88,20 @@ void loseDrawingObjects() {
     }
 }
 
-GfxDevice* sessionGfxDevice() { return objects.deviceLoaded ? &objects.device : nullptr; }
+GfxDevice* sessionGfxDevice() {
+    return objects.deviceLoaded ? &objects.device : nullptr;
+}
 
-GfxSprite* sessionSprite() { return objects.spriteLoaded ? &objects.sprite : nullptr; }
+GfxSprite* sessionSprite() {
+    return objects.spriteLoaded ? &objects.sprite : nullptr;
+}
 
-GfxEffect* sessionFigureEffect() { return objects.figureEffect.get(); }
+GfxEffect* sessionFigureEffect() {
+    return objects.figureEffect.get();
+}
 
-const ShadowTargets* sessionShadowTargets() { return objects.shadowTargetsMade ? &objects.shadowTargets : nullptr; }
+const ShadowTargets* sessionShadowTargets() {
+    return objects.shadowTargetsMade ? &objects.shadowTargets : nullptr;
+}
 
 } // namespace tessivo

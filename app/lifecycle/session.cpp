@@ -23,7 +23,9 @@ Session session;
 std::atomic<bool> initDone{false};
 std::thread::id mainThread;
 
-bool onMainThread() { return std::this_thread::get_id() == mainThread; }
+bool onMainThread() {
+    return std::this_thread::get_id() == mainThread;
+}
 
 // Step 11 of a session start: the main thread only handles window events until init is done. A
 // quit asks the framework to shut down, but the wait goes on until init has returned.
@@ -39,7 +41,9 @@ void pumpUntilInitDone() {
 
 } // namespace
 
-Session& currentSession() { return session; }
+Session& currentSession() {
+    return session;
+}
 
 lua_State* startSession(const std::string& scriptName, int width, int height) {
     mainThread = std::this_thread::get_id();

@@ -33,17 +33,24 @@ HRESULT reset(Device* device, void*) {
     recorder.resetWidth = device->backBufferWidth;
     return S_OK;
 }
-void lost(void*) { recorder.calls.push_back("lost"); }
-void destroyed(void*) { recorder.calls.push_back("destroyed"); }
+void lost(void*) {
+    recorder.calls.push_back("lost");
+}
+void destroyed(void*) {
+    recorder.calls.push_back("destroyed");
+}
 std::intptr_t message(SDL_Window*, const WindowMessage& m, bool&, void*) {
     if (m.code == MessageCode::destroy) {
         recorder.calls.push_back("destroy message");
     }
     return 0;
 }
-void render(Device*, double, float, void*) { recorder.calls.push_back("render"); }
+void render(Device*, double, float, void*) {
+    recorder.calls.push_back("render");
+}
 bool acceptable(const DeviceCaps& caps, PixelFormat, PixelFormat, bool, void*) {
-    recorder.calls.push_back(caps.vertexShaderMajor >= 3 && caps.floatRenderTargets ? "asked (3.0 caps)" : "asked");
+    recorder.calls.push_back(caps.vertexShaderMajor >= 3 && caps.floatRenderTargets ? "asked (3.0 caps)"
+                                                                                    : "asked");
     return recorder.acceptDevice;
 }
 
@@ -74,8 +81,8 @@ TEST_F(FrameworkLifecycle, RunCreatesResetsRendersAndTearsDownInOrder) {
     EXPECT_EQ(getDevice(), nullptr);
     EXPECT_EQ(getWindow(), nullptr);
     EXPECT_EQ(getExitCode(), 0);
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"asked (3.0 caps)", "created", "reset", "render", "render",
-                                                         "lost", "destroyed", "destroy message"}));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"asked (3.0 caps)", "created", "reset", "render",
+                                                        "render", "lost", "destroyed", "destroy message"}));
 }
 
 TEST_F(FrameworkLifecycle, ResetAndFullScreenToggleLoseBeforeResetting) {
@@ -85,15 +92,16 @@ TEST_F(FrameworkLifecycle, ResetAndFullScreenToggleLoseBeforeResetting) {
     toggleFullScreen();
     EXPECT_TRUE(getDeviceSettings().windowed);
     shutdownFramework(0);
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"created", "reset", "lost", "reset", "lost", "reset", "lost",
-                                                         "reset", "lost", "destroyed", "destroy message"}));
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"created", "reset", "lost", "reset", "lost", "reset", "lost", "reset",
+                                        "lost", "destroyed", "destroy message"}));
 }
 
 TEST_F(FrameworkLifecycle, FailedCreationLeavesNoDeviceAndNoDestroyedCall) {
     recorder.createdResult = E_FAIL;
     EXPECT_FALSE(createDevice(0, true, 160, 120, nullptr, nullptr, nullptr));
     EXPECT_EQ(getDevice(), nullptr);
-    runMainLoop();  // returns at once without a device
+    runMainLoop(); // returns at once without a device
     EXPECT_EQ(getExitCode(), exitCodeNoDevice);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"created", "destroy message"}));
 }

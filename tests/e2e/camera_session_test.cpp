@@ -19,8 +19,12 @@ void writeQuarterPicture(const std::string& path, int width, int height) {
     ASSERT_TRUE(cv::imwrite(path, picture));
 }
 
-bool isRed(const cv::Vec3b& p) { return p[2] > 200 && p[1] < 60 && p[0] < 60; }
-bool isBlack(const cv::Vec3b& p) { return p[2] < 60 && p[1] < 60 && p[0] < 60; }
+bool isRed(const cv::Vec3b& p) {
+    return p[2] > 200 && p[1] < 60 && p[0] < 60;
+}
+bool isBlack(const cv::Vec3b& p) {
+    return p[2] < 60 && p[1] < 60 && p[0] < 60;
+}
 
 const char* smallConfig = "resolution = {320, 240}\n";
 
@@ -39,7 +43,7 @@ TEST(CameraSession, ClipShowsTheRightWayUpAtAnyWindowSize) {
         TempDir pictures;
         writeQuarterPicture(pictures.file("quarter.png"), 320, 240);
         const SceneDir scene(c.config, "camera = 'clip:" + pictures.file("quarter.png") +
-                                        "'\nfunction init() end\nfunction main() end\n");
+                                           "'\nfunction init() end\nfunction main() end\n");
         const RunResult run = scene.run({"-quitafterframe:4", "-dumpframes:3:" + scene.dir.path()});
         ASSERT_TRUE(run.exited) << run.err;
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -48,7 +52,8 @@ TEST(CameraSession, ClipShowsTheRightWayUpAtAnyWindowSize) {
         ASSERT_EQ(frame.cols, c.width);
         ASSERT_EQ(frame.rows, c.height);
         // Inside each quarter, away from the resized edges.
-        EXPECT_TRUE(isRed(frame.at<cv::Vec3b>(c.height / 8, c.width / 8))) << frame.at<cv::Vec3b>(c.height / 8, c.width / 8);
+        EXPECT_TRUE(isRed(frame.at<cv::Vec3b>(c.height / 8, c.width / 8)))
+            << frame.at<cv::Vec3b>(c.height / 8, c.width / 8);
         EXPECT_TRUE(isBlack(frame.at<cv::Vec3b>(c.height / 8, c.width * 7 / 8)));
         EXPECT_TRUE(isBlack(frame.at<cv::Vec3b>(c.height * 7 / 8, c.width / 8)));
         EXPECT_TRUE(isBlack(frame.at<cv::Vec3b>(c.height * 7 / 8, c.width * 7 / 8)));
@@ -60,9 +65,10 @@ TEST(CameraSession, DeviceResetKeepsTheScriptRunning) {
     TempDir pictures;
     writeQuarterPicture(pictures.file("quarter.png"), 320, 240);
     // main counts its calls in a global: a restarted script would count from 1 again.
-    const SceneDir scene(smallConfig, "camera = 'clip:" + pictures.file("quarter.png") +
-                                       "'\nfunction init() io.write('init\\n') end\n"
-                                       "function main() calls = (calls or 0) + 1 io.write(calls, '\\n') end\n");
+    const SceneDir scene(smallConfig,
+                         "camera = 'clip:" + pictures.file("quarter.png") +
+                             "'\nfunction init() io.write('init\\n') end\n"
+                             "function main() calls = (calls or 0) + 1 io.write(calls, '\\n') end\n");
     const RunResult run =
         scene.run({"-quitafterframe:6", "-resetafterframe:1,3", "-dumpframes:5:" + scene.dir.path()});
     ASSERT_TRUE(run.exited) << run.err;
@@ -80,7 +86,8 @@ TEST(CameraSession, LogOfAWholeRunInOrder) {
     TempDir pictures;
     writeQuarterPicture(pictures.file("quarter.png"), 320, 240);
     const std::string cameraName = "clip:" + pictures.file("quarter.png");
-    const SceneDir scene(smallConfig, "camera = '" + cameraName + "'\nfunction init() end\nfunction main() end\n");
+    const SceneDir scene(smallConfig,
+                         "camera = '" + cameraName + "'\nfunction init() end\nfunction main() end\n");
     const RunResult run = scene.run({"-quitafterframe:32"});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -115,9 +122,11 @@ TEST(CameraSession, MinimalExampleShowsItsClipMoving) {
     TESSIVO_REQUIRE_DISPLAY();
     TempDir scene;
     std::filesystem::copy(std::string(TESSIVO_BINARY_DIR) + "/examples/minimal", scene.path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    const RunResult run = runTessivo(scene.path(), {"-quitafterframe:13", "-noerrormsgboxes", "-constantframetime:0.04",
-                                                    "-dumpframes:0,12:" + scene.path()});
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    const RunResult run =
+        runTessivo(scene.path(), {"-quitafterframe:13", "-noerrormsgboxes", "-constantframetime:0.04",
+                                  "-dumpframes:0,12:" + scene.path()});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const cv::Mat first = readPicture(scene.file("frame-0.png"));

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -71,11 +71,12 @@ TEST(Session, UnreadableMainScriptStartsNoSession) {
 TEST(Session, ElapsedTimeIsSetBeforeEveryMain) {
     TESSIVO_REQUIRE_DISPLAY();
     // main overwrites elapsedTime; the host must set it again for the next frame.
-    const SceneDir scene(smallConfig, "function init() end\n"
-                                   "function main()\n"
-                                   "  if elapsedTime ~= 0.25 then error('elapsed ' .. tostring(elapsedTime)) end\n"
-                                   "  elapsedTime = 99\n"
-                                   "end\n");
+    const SceneDir scene(smallConfig,
+                         "function init() end\n"
+                         "function main()\n"
+                         "  if elapsedTime ~= 0.25 then error('elapsed ' .. tostring(elapsedTime)) end\n"
+                         "  elapsedTime = 99\n"
+                         "end\n");
     const RunResult run = scene.run({"-quitafterframe:8", "-constantframetime:0.25"});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0);

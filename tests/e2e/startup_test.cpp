@@ -21,7 +21,7 @@ const std::vector<std::string> noDisplay{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VI
 TEST(Startup, ExactlyTwoArgumentsNameTheWorkingDirectory) {
     struct Case {
         const char* name;
-        std::vector<std::string> args;  // "SCENE" stands for the scene folder
+        std::vector<std::string> args; // "SCENE" stands for the scene folder
         bool sceneConfigRead;
     };
     const Case cases[] = {
@@ -40,7 +40,7 @@ TEST(Startup, ExactlyTwoArgumentsNameTheWorkingDirectory) {
         }
         const RunResult run = runTessivo(start.path(), args, 30.0, noDisplay);
         ASSERT_TRUE(run.exited) << c.name;
-        const std::vector<std::string> lines = readLogLines(start.path());  // the log stays where we started
+        const std::vector<std::string> lines = readLogLines(start.path()); // the log stays where we started
         ASSERT_FALSE(lines.empty()) << c.name;
         EXPECT_EQ(lines.front(), firstLine) << c.name;
         EXPECT_EQ(findLine(lines, "INFO: read config.lua...OK") >= 0, c.sceneConfigRead) << c.name;
@@ -146,6 +146,25 @@ TEST(Startup, WindowHasTheTitleAndTheConfiguredClientSize) {
     const std::vector<std::string> lines = readLogLines(scene.path());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), lastLine);
+}
+
+TEST(Startup, ListCamerasPrintsNamesAndEndsWithoutAWindow) {
+    TempDir scene;
+    ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\n"));
+    // With a display a window would keep the run going; -listcameras must end before one exists.
+    const RunResult run = runTessivo(scene.path(), {"-listcameras"}, 30.0);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0);
+    // One name a line: every line is a non-empty name (this machine may have no camera at all).
+    std::size_t start = 0;
+    while (start < run.out.size()) {
+        const std::size_t end = run.out.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << run.out;
+        EXPECT_GT(end, start) << run.out;
+        start = end + 1;
+    }
+    const std::vector<std::string> lines = readLogLines(scene.path());
+    EXPECT_LT(findLine(lines, "INFO: Start to load Lua file(ar.dat)"), 0);
 }
 
 } // namespace
