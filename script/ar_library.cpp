@@ -15,20 +15,18 @@
 
 namespace tessivo {
 
+// Each command file declares its Lua C functions as tessivo::ar<Command> and adds its entries here;
+// the registration table puts them in their places by name.
 std::vector<ArCommand> availableArCommands() {
-    // Command files declare their functions either in tessivo or in tessivo::ar.
-    using namespace ar;
     std::vector<ArCommand> commands = {
-        {"setLightPosition", setLightPosition},
-        {"setLightDirection", setLightDirection},
-        {"setRenderMethod", setRenderMethod},
-        {"setInterval", setInterval},
-        {"clearInterval", clearInterval},
+        {"setLightPosition", arSetLightPosition}, {"setLightDirection", arSetLightDirection},
+        {"setRenderMethod", arSetRenderMethod},   {"setInterval", arSetInterval},
+        {"clearInterval", arClearInterval},
     };
 #ifdef TESSIVO_HAVE_MARKER_COMMANDS
-    commands.push_back({"loadMarker", loadMarker});
-    commands.push_back({"setMarkerVertex", setMarkerVertex});
-    commands.push_back({"setThreshold", setThreshold});
+    commands.push_back({"loadMarker", arLoadMarker});
+    commands.push_back({"setMarkerVertex", arSetMarkerVertex});
+    commands.push_back({"setThreshold", arSetThreshold});
 #endif
     return commands;
 }
@@ -84,7 +82,8 @@ std::int32_t toInt32(double value) {
 
 float degreesToRadians(double degrees) {
     constexpr float pi = 3.1415927f;
-    return static_cast<float>(static_cast<double>(static_cast<float>(degrees)) * static_cast<double>(pi) / 180.0);
+    return static_cast<float>(static_cast<double>(static_cast<float>(degrees)) * static_cast<double>(pi) /
+                              180.0);
 }
 
 } // namespace tessivo
