@@ -12,6 +12,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace tessivo {
 namespace {
@@ -83,31 +84,39 @@ void rc4Apply(const unsigned char* key, std::size_t keyLength, unsigned char* da
     if (!key || keyLength == 0) {
         return;
     }
-    unsigned char s[256];
-    for (int i = 0; i < 256; ++i) {
-        s[i] = static_cast<unsigned char>(i);
+    // The permutation is kept in 32-bit cells: byte cells make the dependent loads and stores of
+    // the loop slower. Indices wrap at 256 by masking.
+    std::uint32_t s[256];
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        s[i] = i;
     }
-    unsigned char j = 0;
-    for (int i = 0; i < 256; ++i) {
-        j = static_cast<unsigned char>(j + s[i] + key[i % keyLength]);
+    std::uint32_t j = 0;
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % keyLength]) & 255;
         std::swap(s[i], s[j]);
     }
-    unsigned char a = 0;
-    unsigned char b = 0;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
     for (std::size_t n = 0; n < length; ++n) {
-        a = static_cast<unsigned char>(a + 1);
-        b = static_cast<unsigned char>(b + s[a]);
-        std::swap(s[a], s[b]);
-        data[n] ^= s[static_cast<unsigned char>(s[a] + s[b])];
+        a = (a + 1) & 255;
+        const std::uint32_t sa = s[a];
+        b = (b + sa) & 255;
+        const std::uint32_t sb = s[b];
+        s[a] = sb;
+        s[b] = sa;
+        data[n] ^= static_cast<unsigned char>(s[(sa + sb) & 255]);
     }
 }
 
-void cipherAssetBytes(std::string_view baseName, std::string_view suffix, unsigned char* data, std::size_t length) {
+void cipherAssetBytes(std::string_view baseName, std::string_view suffix, unsigned char* data,
+                      std::size_t length) {
     const auto key = assetKey(baseName, suffix);
     rc4Apply(key.data(), key.size(), data, length);
 }
 
-void AssetFree::operator()(unsigned char* block) const { std::free(block); }
+void AssetFree::operator()(unsigned char* block) const {
+    std::free(block);
+}
 
 AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength) {
     outLength = 0;

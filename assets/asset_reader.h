@@ -38,7 +38,8 @@ void rc4Apply(const unsigned char* key, std::size_t keyLength, unsigned char* da
 
 // Enciphers or deciphers (the same operation) the content of a file whose base name is baseName,
 // in place, under the key assetKey(baseName, suffix).
-void cipherAssetBytes(std::string_view baseName, std::string_view suffix, unsigned char* data, std::size_t length);
+void cipherAssetBytes(std::string_view baseName, std::string_view suffix, unsigned char* data,
+                      std::size_t length);
 
 // Frees a block from readAsset.
 struct AssetFree {

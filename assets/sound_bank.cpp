@@ -35,7 +35,8 @@ void loadAndPlay(SoundBank* bank, std::uint32_t slot, const char* file, std::uin
 
 } // namespace
 
-HRESULT createSoundFromAsset(SoundManager* manager, Sound** outSound, const char* path, std::uint32_t creationFlags) {
+HRESULT createSoundFromAsset(SoundManager* manager, Sound** outSound, const char* path,
+                             std::uint32_t creationFlags) {
     if (outSound) {
         *outSound = nullptr;
     }
@@ -79,7 +80,9 @@ bool loadSlot(SoundBank* bank, std::uint32_t slot, const char* file) {
     return true;
 }
 
-void playSlot(SoundBank* bank, std::uint32_t slot, const char* file) { loadAndPlay(bank, slot, file, 0); }
+void playSlot(SoundBank* bank, std::uint32_t slot, const char* file) {
+    loadAndPlay(bank, slot, file, 0);
+}
 
 void loopSlot(SoundBank* bank, std::uint32_t slot, const char* file) {
     loadAndPlay(bank, slot, file, soundPlayLooping);

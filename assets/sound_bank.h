@@ -23,7 +23,8 @@ struct SoundBank {
 // receives it (null on failure). E_FAIL at once without a manager; a file that cannot be read is
 // handed on as no data and refused with E_INVALIDARG; otherwise the kit's result. The deciphered
 // buffer is freed before returning: the kit keeps its own decoded copy of the samples.
-HRESULT createSoundFromAsset(SoundManager* manager, Sound** outSound, const char* path, std::uint32_t creationFlags);
+HRESULT createSoundFromAsset(SoundManager* manager, Sound** outSound, const char* path,
+                             std::uint32_t creationFlags);
 
 // Makes a bank with empty slots and a manager initialised on window (may be null: SDL needs none)
 // at 2 channels, 22050 Hz, 16 bits. Without a working audio device the bank still exists and every

@@ -35,7 +35,9 @@ double attenuationGain(std::int32_t hundredthsOfDecibel) {
 
 } // namespace
 
-SoundManager* createSoundManager() { return new (std::nothrow) SoundManager(); }
+SoundManager* createSoundManager() {
+    return new (std::nothrow) SoundManager();
+}
 
 HRESULT initializeSoundManager(SoundManager* manager, SDL_Window* /*window*/, int /*cooperativeLevel*/) {
     if (!manager) {
@@ -157,8 +159,8 @@ HRESULT soundReset(Sound* sound) {
 
 HRESULT soundPlay(Sound* sound, std::uint32_t /*priority*/, std::uint32_t flags, std::int32_t volume,
                   std::int32_t frequency, std::int32_t pan) {
-    if (!sound || volume < soundVolumeMin || volume > soundVolumeMax || pan < soundPanLeft || pan > soundPanRight ||
-        (frequency != soundFrequencyOriginal && frequency != 0)) {
+    if (!sound || volume < soundVolumeMin || volume > soundVolumeMax || pan < soundPanLeft ||
+        pan > soundPanRight || (frequency != soundFrequencyOriginal && frequency != 0)) {
         return E_INVALIDARG;
     }
     const int channel = sound->channel;
@@ -166,7 +168,8 @@ HRESULT soundPlay(Sound* sound, std::uint32_t /*priority*/, std::uint32_t flags,
     // A pan to one side takes its attenuation from the other side.
     const double left = pan > 0 ? attenuationGain(-pan) : 1.0;
     const double right = pan < 0 ? attenuationGain(pan) : 1.0;
-    Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * left)), static_cast<Uint8>(std::lround(255 * right)));
+    Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * left)),
+                   static_cast<Uint8>(std::lround(255 * right)));
     if (sound->paused && Mix_Playing(channel) != 0) {
         Mix_Resume(channel);
         sound->paused = false;

@@ -15,7 +15,8 @@ namespace tessivo {
 
 // Cooperative level asked for by the sound bank (DirectSound's "priority"); SDL has no such levels.
 inline constexpr int soundCooperativePriority = 2;
-// Creation flag to keep a sound audible when the window loses focus; SDL always does, so it is accepted and ignored.
+// Creation flag to keep a sound audible when the window loses focus; SDL always does, so it is accepted and
+// ignored.
 inline constexpr std::uint32_t soundCreateGlobalFocus = 0x8000;
 // Play flag: repeat the sound until it is stopped.
 inline constexpr std::uint32_t soundPlayLooping = 1;
@@ -28,14 +29,15 @@ inline constexpr std::int32_t soundPanLeft = -10000, soundPanRight = 10000;
 // Frequency argument of soundPlay that keeps the file's own rate.
 inline constexpr std::int32_t soundFrequencyOriginal = -1;
 
-// The audio device and the bookkeeping of its mixer channels.
+// The audio device and the bookkeeping of its mixer channels. SDL_mixer has one device per
+// process, so only one manager may exist at a time.
 struct SoundManager {
     bool audioStarted = false; // this manager holds a reference on SDL's audio subsystem
     bool deviceOpen = false;   // the mixer is open on a device
     int channels = 0;          // the device format last asked for
     int frequency = 0;
     int bits = 0;
-    int liveSounds = 0;                                           // sounds made by this manager, not yet destroyed
+    int liveSounds = 0;                                      // sounds made by this manager, not yet destroyed
     std::array<bool, soundMixerChannelCount> channelTaken{}; // channel i belongs to a live sound
 };
 
@@ -66,8 +68,8 @@ HRESULT setSoundPrimaryFormat(SoundManager* manager, int channels, int frequency
 // the caller keeps ownership of it and may free it on return. E_INVALIDARG for null or empty data,
 // E_FAIL without a device or for data that is no sound file, E_OUTOFMEMORY when all mixer channels
 // are held or memory runs out. creationFlags (soundCreateGlobalFocus) need nothing under SDL.
-HRESULT createSoundFromMemory(SoundManager* manager, const void* data, std::size_t length, std::uint32_t creationFlags,
-                              Sound** outSound);
+HRESULT createSoundFromMemory(SoundManager* manager, const void* data, std::size_t length,
+                              std::uint32_t creationFlags, Sound** outSound);
 
 // Closes the device and frees the manager; destroy its sounds first. Null is allowed.
 void destroySoundManager(SoundManager* manager);

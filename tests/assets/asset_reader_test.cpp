@@ -50,17 +50,14 @@ TEST(AssetReader, KeyComesFromTheBaseNameOnly) {
         const char* storedAs;    // where it lies when read
         bool readable;
     } cases[] = {
-        {"ar", "ar.dat", true},
-        {"ar", "moved/deeper/ar.dat", true},   // another folder
-        {"ar", "ar.lua", true},                // another extension
-        {"ar", "ar", true},                    // no extension at all
-        {"ar", "br.dat", false},               // renamed base name
-        {"ar", "AR.dat", false},               // only the letter case differs
-        {"Model", "model.x", false},
-        {"a.b", "a.b.x", true},                // the extension runs from the last dot
-        {"a", "a.b.x", false},
-        {"noext", "dir.d/noext", true},        // a dot in a folder name is no extension
-        {"", "dir/.hidden", true},             // all extension, empty base name
+        {"ar", "ar.dat", true},      {"ar", "moved/deeper/ar.dat", true}, // another folder
+        {"ar", "ar.lua", true},                                           // another extension
+        {"ar", "ar", true},                                               // no extension at all
+        {"ar", "br.dat", false},                                          // renamed base name
+        {"ar", "AR.dat", false},                                          // only the letter case differs
+        {"Model", "model.x", false}, {"a.b", "a.b.x", true},         // the extension runs from the last dot
+        {"a", "a.b.x", false},       {"noext", "dir.d/noext", true}, // a dot in a folder name is no extension
+        {"", "dir/.hidden", true},                                   // all extension, empty base name
     };
     for (const auto& c : cases) {
         TemporaryFolder folder;
@@ -93,8 +90,14 @@ TEST(AssetReader, SuffixSettingTakesExactlyThreePrintableCharacters) {
     struct Case {
         std::string suffix;
         bool accepted;
-    } cases[] = {{"abc", true}, {"a c", true}, {"~!0", true}, {"ab", false},
-                 {"abcd", false}, {"", false}, {std::string("a\0c", 3), false}, {"a\tc", false},
+    } cases[] = {{"abc", true},
+                 {"a c", true},
+                 {"~!0", true},
+                 {"ab", false},
+                 {"abcd", false},
+                 {"", false},
+                 {std::string("a\0c", 3), false},
+                 {"a\tc", false},
                  {"\xe3\x81\x82", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(setAssetKeySuffix(c.suffix), c.accepted) << c.suffix;

@@ -25,8 +25,8 @@ struct ToolRun {
 // Runs tessivo-asset with arguments (already quoted for the shell) inside folder.
 ToolRun runTool(const TemporaryFolder& folder, const std::string& arguments) {
     const std::string log = folder.path("tool-output.txt");
-    const std::string command = "cd '" + folder.path("") + "' && '" TESSIVO_ASSET_TOOL "' " + arguments + " > '" +
-                                log + "' 2>&1";
+    const std::string command =
+        "cd '" + folder.path("") + "' && '" TESSIVO_ASSET_TOOL "' " + arguments + " > '" + log + "' 2>&1";
     const int status = std::system(command.c_str());
     ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readBytes(log)};
     std::filesystem::remove(log);

@@ -73,7 +73,8 @@ bool parseArguments(int argc, char** argv, Arguments& args, std::string& error) 
 }
 
 // Applies the cipher of the file named keyPath to in, writing out (atomically).
-int transform(const std::string& in, const std::string& out, const std::string& keyPath, const std::string& suffix) {
+int transform(const std::string& in, const std::string& out, const std::string& keyPath,
+              const std::string& suffix) {
     std::vector<unsigned char> data;
     std::string error;
     if (!asset_tool::readWholeFile(in, data, error)) {
@@ -84,7 +85,8 @@ int transform(const std::string& in, const std::string& out, const std::string& 
     if (!asset_tool::writeWholeFileAtomically(out, data, error)) {
         return fail(error);
     }
-    std::printf("%s -> %s (%zu bytes, base name \"%s\")\n", in.c_str(), out.c_str(), data.size(), baseName.c_str());
+    std::printf("%s -> %s (%zu bytes, base name \"%s\")\n", in.c_str(), out.c_str(), data.size(),
+                baseName.c_str());
     return 0;
 }
 
@@ -96,8 +98,8 @@ int inspect(const std::string& path, const std::string& suffix) {
     }
     const std::string baseName = assetBaseName(path);
     const auto key = assetKey(baseName, suffix);
-    std::printf("file: %s\nsize: %zu bytes\nbase name: \"%s\"\nsuffix: \"%s\"\nkey: %s\n", path.c_str(), data.size(),
-                baseName.c_str(), suffix.c_str(), hex(key.data(), key.size()).c_str());
+    std::printf("file: %s\nsize: %zu bytes\nbase name: \"%s\"\nsuffix: \"%s\"\nkey: %s\n", path.c_str(),
+                data.size(), baseName.c_str(), suffix.c_str(), hex(key.data(), key.size()).c_str());
     return 0;
 }
 

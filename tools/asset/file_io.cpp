@@ -75,7 +75,8 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& out, std
     return true;
 }
 
-bool writeWholeFileAtomically(const std::string& path, const std::vector<unsigned char>& data, std::string& error) {
+bool writeWholeFileAtomically(const std::string& path, const std::vector<unsigned char>& data,
+                              std::string& error) {
     std::string temporary = folderOf(path) + "/.tessivo-asset.XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {

@@ -13,6 +13,7 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& out, std
 // it is complete, so path holds either its old content or the new one, never a part. An existing
 // file keeps its permission bits. On failure returns false, removes the temporary file and puts
 // the reason into error.
-bool writeWholeFileAtomically(const std::string& path, const std::vector<unsigned char>& data, std::string& error);
+bool writeWholeFileAtomically(const std::string& path, const std::vector<unsigned char>& data,
+                              std::string& error);
 
 } // namespace tessivo::asset_tool
