@@ -11,6 +11,8 @@ namespace {
 // Passes after which an iteration stops whatever its termination type says (a type without the
 // pass-limit bit, or a negative limit, would otherwise never end on a pose that does not converge).
 constexpr int hardPassLimit = 10000;
+// Relative size below which the perpendicularity and length differences of I0 and J0 are rounding.
+constexpr float outOfPlaneNoise = 1e-6f;
 
 struct Vec3 {
     float x = 0.0f;
@@ -110,8 +112,13 @@ void imageProducts(const PoseProblem& p, Vec3& bigI, Vec3& bigJ) {
 
 // lambda and mu that make I0 + lambda u and J0 + mu u perpendicular and of equal length.
 void outOfPlaneParts(Vec3 i0, Vec3 j0, float& lambda, float& mu) {
-    const float c = dot(i0, j0);
-    const float d = dot(i0, i0) - dot(j0, j0);
+    // Rounding of the pseudo-inverse leaves c and d near 1e-7 for a square seen face-on, and the square
+    // root below would turn that into a tilt of a few degrees; such values count as 0.
+    const float noise = outOfPlaneNoise * (dot(i0, i0) + dot(j0, j0));
+    float c = dot(i0, j0);
+    float d = dot(i0, i0) - dot(j0, j0);
+    c = std::fabs(c) <= noise ? 0.0f : c;
+    d = std::fabs(d) <= noise ? 0.0f : d;
     const float s = std::sqrt(d * d + 4.0f * c * c);
     const float q = d >= 0.0f ? d + s : d - s;
     const float t = -q / 2.0f;

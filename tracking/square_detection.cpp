@@ -20,10 +20,9 @@ constexpr double maxSideRatioDeviation = 0.1;
 // Corners nearer than this count as the same corner.
 constexpr double duplicateDistance = 5.0;
 
-// A polygon that passed the shape test, with its signed area, found at one threshold level.
+// A polygon that passed the shape test at one threshold level.
 struct ShapedPolygon {
     std::vector<cv::Point> vertices;
-    double area = 0.0;
 };
 
 // The polygons of one threshold level that pass isMarkerQuad, in contour list order.
@@ -39,7 +38,7 @@ std::vector<ShapedPolygon> levelPolygons(const cv::Mat& grey, int level) {
         const double epsilon = 0.02 * cv::arcLength(contour, true);
         cv::approxPolyDP(contour, polygon, epsilon, true);
         if (isMarkerQuad(polygon)) {
-            shaped.push_back({polygon, signedPolygonArea(polygon)});
+            shaped.push_back({polygon});
         }
     }
     return shaped;
@@ -82,10 +81,32 @@ bool isMarkerQuad(const std::vector<cv::Point>& polygon) {
     if (tooShort) {
         return false;
     }
-    if (std::fabs(side[0] / side[2] - 1.0) > maxSideRatioDeviation) {
+    // The ratio itself must lie in [0.9, 1.1] (compared as a ratio, so exactly 0.9 and 1.1 pass).
+    const double ratio02 = side[0] / side[2];
+    if (ratio02 < 1.0 - maxSideRatioDeviation || ratio02 > 1.0 + maxSideRatioDeviation) {
         return false;
     }
-    return std::fabs(side[1] / side[3] - 1.0) <= maxSideRatioDeviation;
+    const double ratio13 = side[1] / side[3];
+    return ratio13 >= 1.0 - maxSideRatioDeviation && ratio13 <= 1.0 + maxSideRatioDeviation;
+}
+
+bool acceptCandidate(const std::vector<cv::Point>& polygon, std::vector<Quad>& result) {
+    if (!isMarkerQuad(polygon)) {
+        return false;
+    }
+    const double area = signedPolygonArea(polygon);
+    if (std::fabs(area) <= minQuadArea) {
+        return false;
+    }
+    if (area > 0 && isNewSquare(polygon, result, +1)) {
+        result.push_back({polygon[0], polygon[1], polygon[2], polygon[3]});
+        return true;
+    }
+    if (area < 0 && isNewSquare(polygon, result, -1)) {
+        result.push_back({polygon[3], polygon[2], polygon[1], polygon[0]});
+        return true;
+    }
+    return false;
 }
 
 bool isNewSquare(const std::vector<cv::Point>& polygon, const std::vector<Quad>& collected, int direction) {
@@ -132,15 +153,7 @@ std::vector<Quad> findSquareCandidates(const cv::Mat& image) {
     });
     for (const std::vector<ShapedPolygon>& level : perLevel) {
         for (const ShapedPolygon& shaped : level) {
-            const std::vector<cv::Point>& v = shaped.vertices;
-            if (std::fabs(shaped.area) <= minQuadArea) {
-                continue;
-            }
-            if (shaped.area > 0 && isNewSquare(v, result, +1)) {
-                result.push_back({v[0], v[1], v[2], v[3]});
-            } else if (shaped.area < 0 && isNewSquare(v, result, -1)) {
-                result.push_back({v[3], v[2], v[1], v[0]});
-            }
+            acceptCandidate(shaped.vertices, result);
         }
     }
     return result;

@@ -23,6 +23,11 @@ bool isMarkerQuad(const std::vector<cv::Point>& polygon);
 // collected quads under a cyclic pairing with every corner closer than 5 pixels.
 bool isNewSquare(const std::vector<cv::Point>& polygon, const std::vector<Quad>& collected, int direction);
 
+// The acceptance step for one approximated polygon: when it is a marker quad of |signed area| above
+// 200 and new, appends it to result in positive winding (reversed when its area is negative).
+// Returns true when it was appended.
+bool acceptCandidate(const std::vector<cv::Point>& polygon, std::vector<Quad>& result);
+
 // Euclidean distance of a and b.
 double pointDistance(cv::Point a, cv::Point b);
 
