@@ -79,23 +79,6 @@ double matchScore(const cv::Mat& pattern, const cv::Mat& patch) {
     return static_cast<double>(n * spq - sp * sq) / (std::sqrt(static_cast<double>(vp)) * std::sqrt(static_cast<double>(vq)));
 }
 
-void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
-    const float side = static_cast<float>(patternSize);
-    cv::Point2f source[4];
-    cv::Point2f destination[4];
-    const cv::Point2f patchCorners[4] = {{0.0f, 0.0f}, {0.0f, side}, {side, side}, {side, 0.0f}};
-    for (int k = 0; k < 4; ++k) {
-        source[k] = cv::Point2f(static_cast<float>(quad[static_cast<std::size_t>(k)].x),
-                                static_cast<float>(quad[static_cast<std::size_t>(k)].y));
-        destination[(rotation + k) % 4] = patchCorners[k];
-    }
-    // The transform is held as a 32-bit float matrix, as the warp receives it.
-    cv::Matx33f transform = cv::Matx33f(cv::getPerspectiveTransform(source, destination));
-    patch.create(patternSize, patternSize, image.type());
-    cv::warpPerspective(image, patch, cv::Matx33d(transform), patch.size(), cv::INTER_CUBIC, cv::BORDER_CONSTANT,
-                        cv::Scalar::all(0));
-}
-
 CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const MarkerRegistry& registry) {
     CandidateMatch best;
     best.score = acceptanceScore;

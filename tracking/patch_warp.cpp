@@ -1,0 +1,184 @@
+#include "tracking/patch_warp.h"
+
+#include "tracking/grey_patch.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+namespace tessivo {
+namespace {
+
+// The fixed-point layout of OpenCV's remapping: source positions in 1/32 pixel, weights scaled by 2^15.
+constexpr int fractionBits = 5;
+constexpr int fractionSteps = 1 << fractionBits;
+constexpr int weightBits = 15;
+constexpr int weightScale = 1 << weightBits;
+
+// Bicubic weights (a = -0.75) for every (y, x) fraction, 16 per entry, row of taps first, rounded to
+// integers that sum to exactly 2^15 the way OpenCV's remapping tables are built.
+struct BicubicTable {
+    std::array<std::array<std::int16_t, 16>, fractionSteps * fractionSteps> weights{};
+    BicubicTable() {
+        float taps[fractionSteps][4];
+        for (int i = 0; i < fractionSteps; ++i) {
+            const float x = static_cast<float>(i) * (1.0f / fractionSteps);
+            const float a = -0.75f;
+            taps[i][0] = ((a * (x + 1) - 5 * a) * (x + 1) + 8 * a) * (x + 1) - 4 * a;
+            taps[i][1] = ((a + 2) * x - (a + 3)) * x * x + 1;
+            taps[i][2] = ((a + 2) * (1 - x) - (a + 3)) * (1 - x) * (1 - x) + 1;
+            taps[i][3] = 1.f - taps[i][0] - taps[i][1] - taps[i][2];
+        }
+        for (int i = 0; i < fractionSteps; ++i) {
+            for (int j = 0; j < fractionSteps; ++j) {
+                std::array<std::int16_t, 16>& w = weights[static_cast<std::size_t>(i * fractionSteps + j)];
+                int sum = 0;
+                for (int k1 = 0; k1 < 4; ++k1) {
+                    for (int k2 = 0; k2 < 4; ++k2) {
+                        const float v = taps[i][k1] * taps[j][k2];
+                        w[static_cast<std::size_t>(k1 * 4 + k2)] = cv::saturate_cast<std::int16_t>(v * weightScale);
+                        sum += w[static_cast<std::size_t>(k1 * 4 + k2)];
+                    }
+                }
+                if (sum != weightScale) {
+                    // The rounding error goes to the largest (or smallest) of the four central weights.
+                    const int difference = sum - weightScale;
+                    int mk1 = 2, mk2 = 2, bigK1 = 2, bigK2 = 2;
+                    for (int k1 = 2; k1 < 4; ++k1) {
+                        for (int k2 = 2; k2 < 4; ++k2) {
+                            const auto at = [&](int r, int c) { return w[static_cast<std::size_t>(r * 4 + c)]; };
+                            if (at(k1, k2) < at(mk1, mk2)) {
+                                mk1 = k1, mk2 = k2;
+                            } else if (at(k1, k2) > at(bigK1, bigK2)) {
+                                bigK1 = k1, bigK2 = k2;
+                            }
+                        }
+                    }
+                    if (difference < 0) {
+                        w[static_cast<std::size_t>(bigK1 * 4 + bigK2)] =
+                            static_cast<std::int16_t>(w[static_cast<std::size_t>(bigK1 * 4 + bigK2)] - difference);
+                    } else {
+                        w[static_cast<std::size_t>(mk1 * 4 + mk2)] =
+                            static_cast<std::int16_t>(w[static_cast<std::size_t>(mk1 * 4 + mk2)] - difference);
+                    }
+                }
+            }
+        }
+    }
+};
+
+const BicubicTable& bicubicTable() {
+    static const BicubicTable table;
+    return table;
+}
+
+// The destination-to-source transform, as the warp derives it from the float transform.
+cv::Matx33d inverseTransform(const Quad& quad, int rotation) {
+    const float side = static_cast<float>(patternSize);
+    cv::Point2f source[4];
+    cv::Point2f destination[4];
+    const cv::Point2f patchCorners[4] = {{0.0f, 0.0f}, {0.0f, side}, {side, side}, {side, 0.0f}};
+    for (int k = 0; k < 4; ++k) {
+        source[k] = cv::Point2f(static_cast<float>(quad[static_cast<std::size_t>(k)].x),
+                                static_cast<float>(quad[static_cast<std::size_t>(k)].y));
+        destination[(rotation + k) % 4] = patchCorners[k];
+    }
+    const cv::Matx33f transform(cv::getPerspectiveTransform(source, destination));
+    cv::Matx33d inverse;
+    cv::invert(cv::Matx33d(transform), inverse, cv::DECOMP_LU);
+    return inverse;
+}
+
+std::uint8_t roundWeighted(int sum) {
+    return cv::saturate_cast<std::uint8_t>((sum + (1 << (weightBits - 1))) >> weightBits);
+}
+
+} // namespace
+
+void warpCandidateReference(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
+    const float side = static_cast<float>(patternSize);
+    cv::Point2f source[4];
+    cv::Point2f destination[4];
+    const cv::Point2f patchCorners[4] = {{0.0f, 0.0f}, {0.0f, side}, {side, side}, {side, 0.0f}};
+    for (int k = 0; k < 4; ++k) {
+        source[k] = cv::Point2f(static_cast<float>(quad[static_cast<std::size_t>(k)].x),
+                                static_cast<float>(quad[static_cast<std::size_t>(k)].y));
+        destination[(rotation + k) % 4] = patchCorners[k];
+    }
+    const cv::Matx33f transform(cv::getPerspectiveTransform(source, destination));
+    patch.create(patternSize, patternSize, image.type());
+    cv::warpPerspective(image, patch, cv::Matx33d(transform), patch.size(), cv::INTER_CUBIC, cv::BORDER_CONSTANT,
+                        cv::Scalar::all(0));
+}
+
+void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
+    CV_Assert(image.type() == CV_8UC3);
+    patch.create(patternSize, patternSize, CV_8UC3);
+    const cv::Matx33d m = inverseTransform(quad, rotation);
+    const BicubicTable& table = bicubicTable();
+    const int width = image.cols;
+    const int height = image.rows;
+    const unsigned innerWidth = static_cast<unsigned>(std::max(width - 3, 0));
+    const unsigned innerHeight = static_cast<unsigned>(std::max(height - 3, 0));
+    const std::uint8_t* base = image.ptr<std::uint8_t>(0);
+    const std::size_t step = image.step[0];
+    for (int y = 0; y < patternSize; ++y) {
+        // Same operation order as the warp's own map, so positions round identically.
+        const double x0 = m.val[0] * 0 + m.val[1] * y + m.val[2];
+        const double y0 = m.val[3] * 0 + m.val[4] * y + m.val[5];
+        const double w0 = m.val[6] * 0 + m.val[7] * y + m.val[8];
+        std::uint8_t* out = patch.ptr<std::uint8_t>(y);
+        for (int x = 0; x < patternSize; ++x, out += 3) {
+            double w = w0 + m.val[6] * x;
+            w = w != 0.0 ? fractionSteps / w : 0.0;
+            const double fx = std::max(static_cast<double>(INT_MIN), std::min(static_cast<double>(INT_MAX), (x0 + m.val[0] * x) * w));
+            const double fy = std::max(static_cast<double>(INT_MIN), std::min(static_cast<double>(INT_MAX), (y0 + m.val[3] * x) * w));
+            const int ix = cv::saturate_cast<int>(fx);
+            const int iy = cv::saturate_cast<int>(fy);
+            const int sx = cv::saturate_cast<std::int16_t>(ix >> fractionBits) - 1;
+            const int sy = cv::saturate_cast<std::int16_t>(iy >> fractionBits) - 1;
+            const std::int16_t* wt =
+                table.weights[static_cast<std::size_t>((iy & (fractionSteps - 1)) * fractionSteps + (ix & (fractionSteps - 1)))].data();
+            if (static_cast<unsigned>(sx) < innerWidth && static_cast<unsigned>(sy) < innerHeight) {
+                const std::uint8_t* s = base + static_cast<std::size_t>(sy) * step + static_cast<std::size_t>(sx) * 3;
+                for (int c = 0; c < 3; ++c) {
+                    int sum = 0;
+                    const std::uint8_t* row = s + c;
+                    for (int r = 0; r < 4; ++r, row += step) {
+                        sum += row[0] * wt[r * 4] + row[3] * wt[r * 4 + 1] + row[6] * wt[r * 4 + 2] + row[9] * wt[r * 4 + 3];
+                    }
+                    out[c] = roundWeighted(sum);
+                }
+                continue;
+            }
+            if (sx >= width || sx + 4 <= 0 || sy >= height || sy + 4 <= 0) {
+                out[0] = out[1] = out[2] = 0;
+                continue;
+            }
+            // Partly outside: taps outside the image count as 0.
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int r = 0; r < 4; ++r) {
+                    const int yy = sy + r;
+                    if (yy < 0 || yy >= height) {
+                        continue;
+                    }
+                    const std::uint8_t* row = base + static_cast<std::size_t>(yy) * step;
+                    for (int k = 0; k < 4; ++k) {
+                        const int xx = sx + k;
+                        if (xx >= 0 && xx < width) {
+                            sum += row[xx * 3 + c] * wt[r * 4 + k];
+                        }
+                    }
+                }
+                out[c] = roundWeighted(sum);
+            }
+        }
+    }
+}
+
+} // namespace tessivo
