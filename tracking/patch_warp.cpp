@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessivo {
 namespace {
 
@@ -71,10 +75,45 @@ struct BicubicTable {
     }
 };
 
+std::uint8_t roundWeighted(int sum) {
+    return cv::saturate_cast<std::uint8_t>((sum + (1 << (weightBits - 1))) >> weightBits);
+}
+
 const BicubicTable& bicubicTable() {
     static const BicubicTable table;
     return table;
 }
+
+#if defined(__SSE2__)
+// Bicubic sample of the 4 x 4 pixels at s (row step `step`) with the 16 weights of one table entry,
+// reading 16 bytes per row (4 beyond the 12 the taps use), rounded as the remapping rounds.
+inline void interpolateInterleaved(const std::uint8_t* s, std::size_t step, const std::int16_t* weights16, std::uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc0 = zero, acc1 = zero, acc2 = zero;
+    const __m128i rows01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights16));
+    const __m128i rows23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights16 + 8));
+    // Per tap row, the weights as 32-bit lanes (w, 0) for _mm_madd_epi16 against zero-extended samples.
+    const __m128i rowWeights[4] = {_mm_unpacklo_epi16(rows01, zero), _mm_unpackhi_epi16(rows01, zero),
+                                   _mm_unpacklo_epi16(rows23, zero), _mm_unpackhi_epi16(rows23, zero)};
+    for (int r = 0; r < 4; ++r, s += step) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+        const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+        // Samples B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3 against w0 w0 w0 w1 | w1 w1 w2 w2 | w2 w3 w3 w3.
+        const __m128i w = rowWeights[r];
+        acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(low, zero), _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 0, 0))));
+        acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(low, zero), _mm_shuffle_epi32(w, _MM_SHUFFLE(2, 2, 1, 1))));
+        acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(high, zero), _mm_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 3, 2))));
+    }
+    alignas(16) std::int32_t a[4], b[4], c[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), acc0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), acc1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(c), acc2);
+    out[0] = roundWeighted(a[0] + a[3] + b[2] + c[1]);
+    out[1] = roundWeighted(a[1] + b[0] + b[3] + c[2]);
+    out[2] = roundWeighted(a[2] + b[1] + c[0] + c[3]);
+}
+#endif
 
 // The destination-to-source transform, as the warp derives it from the float transform.
 cv::Matx33d inverseTransform(const Quad& quad, int rotation) {
@@ -91,10 +130,6 @@ cv::Matx33d inverseTransform(const Quad& quad, int rotation) {
     cv::Matx33d inverse;
     cv::invert(cv::Matx33d(transform), inverse, cv::DECOMP_LU);
     return inverse;
-}
-
-std::uint8_t roundWeighted(int sum) {
-    return cv::saturate_cast<std::uint8_t>((sum + (1 << (weightBits - 1))) >> weightBits);
 }
 
 } // namespace
@@ -144,6 +179,14 @@ void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat
             const std::int16_t* wt =
                 table.weights[static_cast<std::size_t>((iy & (fractionSteps - 1)) * fractionSteps + (ix & (fractionSteps - 1)))].data();
             if (static_cast<unsigned>(sx) < innerWidth && static_cast<unsigned>(sy) < innerHeight) {
+#if defined(__SSE2__)
+                // The 16-byte rows reach 4 bytes past the taps: safe unless that runs past the image.
+                if (sy + 4 < height || sx + 5 < width) {
+                    interpolateInterleaved(base + static_cast<std::size_t>(sy) * step + static_cast<std::size_t>(sx) * 3, step,
+                                           wt, out);
+                    continue;
+                }
+#endif
                 const std::uint8_t* s = base + static_cast<std::size_t>(sy) * step + static_cast<std::size_t>(sx) * 3;
                 for (int c = 0; c < 3; ++c) {
                     int sum = 0;

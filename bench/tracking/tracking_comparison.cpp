@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ scenegen::SceneSpec sceneOf(int width, int height, const Level& level, int frame
         marker.picture = arucoPicture(m);
         marker.side = 100.0f;
         marker.margin = 0.2f;
-        marker.pose = scenegen::poseFromAngles(tiltX, tiltY, rng.uniform(0.0, 360.0), x, y, 1150.0 + rng.uniform(-50.0, 50.0));
+        marker.pose = scenegen::poseFromAngles(tiltX, tiltY, rng.uniform(0.0, 360.0), x, y, 1300.0 + rng.uniform(-50.0, 50.0));
         spec.markers.push_back(marker);
     }
     return spec;
@@ -95,6 +96,7 @@ struct Tally {
     int visible = 0;
     int found = 0;
     int falseIds = 0;
+    int misplaced = 0;
     double cornerErrorSum = 0.0;
     double seconds = 0.0;
     int frames = 0;
@@ -109,20 +111,41 @@ struct Found {
     std::array<cv::Point2d, 4> corners;
 };
 
-// Scores the detections of one frame against the truth; a detection within 10 pixels of the marker
-// with its id counts as found, any other detection is a false identification.
+cv::Point2d centreOf(const std::array<cv::Point2d, 4>& corners) {
+    return (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25;
+}
+
+// Scores the detections of one frame against the truth. Each detection belongs to the marker whose
+// centre is nearest its own: with that marker's id and a mean corner error below 10 pixels it counts as
+// found (once per marker); with that id otherwise (a second outline, corners far off) as misplaced; with
+// another id as a false identification.
 void score(const std::vector<Found>& detections, const std::vector<std::array<cv::Point2d, 4>>& truth, Tally& tally) {
     std::vector<bool> taken(truth.size(), false);
     tally.visible += static_cast<int>(truth.size());
     for (const Found& d : detections) {
-        const bool known = d.id >= 0 && d.id < static_cast<int>(truth.size());
-        const double error = known ? meanCornerDistance(d.corners, truth[static_cast<std::size_t>(d.id)]) : 1e9;
-        if (known && error < 10.0 && !taken[static_cast<std::size_t>(d.id)]) {
-            taken[static_cast<std::size_t>(d.id)] = true;
+        std::size_t nearest = 0;
+        double nearestDistance = 1e18;
+        for (std::size_t m = 0; m < truth.size(); ++m) {
+            const double distance = cv::norm(centreOf(truth[m]) - centreOf(d.corners));
+            if (distance < nearestDistance) {
+                nearestDistance = distance;
+                nearest = m;
+            }
+        }
+        if (d.id != static_cast<int>(nearest)) {
+            ++tally.falseIds;
+            continue;
+        }
+        const double error = meanCornerDistance(d.corners, truth[nearest]);
+        if (std::getenv("TESSIVO_BENCH_VERBOSE")) {
+            std::printf("  detection id=%d nearest=%zu error=%.2f\n", d.id, nearest, error);
+        }
+        if (error < 10.0 && !taken[nearest]) {
+            taken[nearest] = true;
             ++tally.found;
             tally.cornerErrorSum += error;
         } else {
-            ++tally.falseIds;
+            ++tally.misplaced;
         }
     }
 }
@@ -331,10 +354,11 @@ int main() {
     for (const Level& level : levels) {
         Tally ours, aruco;
         compare(640, 480, level, eight, 12, 3, ours, aruco);
-        std::printf("level %-20s ours: rate=%.3f corner_err_px=%.3f false_ids=%d ms=%.3f | aruco: rate=%.3f "
-                    "corner_err_px=%.3f false_ids=%d ms=%.3f | time ratio=%.3f\n",
-                    level.name, ours.rate(), ours.cornerError(), ours.falseIds, ours.msPerFrame(), aruco.rate(),
-                    aruco.cornerError(), aruco.falseIds, aruco.msPerFrame(), ours.msPerFrame() / aruco.msPerFrame());
+        std::printf("level %-20s ours: rate=%.3f corner_err_px=%.3f false_ids=%d misplaced=%d ms=%.3f | aruco: "
+                    "rate=%.3f corner_err_px=%.3f false_ids=%d misplaced=%d ms=%.3f | time ratio=%.3f\n",
+                    level.name, ours.rate(), ours.cornerError(), ours.falseIds, ours.misplaced, ours.msPerFrame(),
+                    aruco.rate(), aruco.cornerError(), aruco.falseIds, aruco.misplaced, aruco.msPerFrame(),
+                    ours.msPerFrame() / aruco.msPerFrame());
         oursAll.visible += ours.visible;
         oursAll.found += ours.found;
         arucoAll.visible += aruco.visible;
