@@ -105,13 +105,17 @@ inline void interpolateInterleaved(const std::uint8_t* s, std::size_t step, cons
         acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(low, zero), _mm_shuffle_epi32(w, _MM_SHUFFLE(2, 2, 1, 1))));
         acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(high, zero), _mm_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 3, 2))));
     }
-    alignas(16) std::int32_t a[4], b[4], c[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(a), acc0);
-    _mm_store_si128(reinterpret_cast<__m128i*>(b), acc1);
-    _mm_store_si128(reinterpret_cast<__m128i*>(c), acc2);
-    out[0] = roundWeighted(a[0] + a[3] + b[2] + c[1]);
-    out[1] = roundWeighted(a[1] + b[0] + b[3] + c[2]);
-    out[2] = roundWeighted(a[2] + b[1] + c[0] + c[3]);
+    // Channel sums: B = a0 + a3 + b2 + c1, G = a1 + b0 + b3 + c2, R = a2 + b1 + c0 + c3.
+    const __m128i shifted1 = _mm_shuffle_epi32(acc1, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128i shifted2 = _mm_shuffle_epi32(acc2, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128i lastLanes = _mm_unpackhi_epi64(_mm_unpackhi_epi32(acc0, acc1), _mm_shuffle_epi32(acc2, _MM_SHUFFLE(3, 3, 3, 3)));
+    __m128i sums = _mm_add_epi32(_mm_add_epi32(acc0, shifted1), _mm_add_epi32(shifted2, lastLanes));
+    sums = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(1 << (weightBits - 1))), weightBits);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sums, sums), zero);
+    const std::uint32_t packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    out[0] = static_cast<std::uint8_t>(packed);
+    out[1] = static_cast<std::uint8_t>(packed >> 8);
+    out[2] = static_cast<std::uint8_t>(packed >> 16);
 }
 #endif
 
@@ -130,6 +134,41 @@ cv::Matx33d inverseTransform(const Quad& quad, int rotation) {
     cv::Matx33d inverse;
     cv::invert(cv::Matx33d(transform), inverse, cv::DECOMP_LU);
     return inverse;
+}
+
+// Source positions in 1/32 pixel of one patch row, computed as the library's warp computes them:
+// W = w0 + m6 x, W = W ? 32 / W : 0, X = clamp((x0 + m0 x) W) rounded to nearest.
+void sourcePositions(const cv::Matx33d& m, double x0, double y0, double w0, int* positionsX, int* positionsY) {
+#if defined(__SSE2__)
+    const __m128d m0 = _mm_set1_pd(m.val[0]), m3 = _mm_set1_pd(m.val[3]), m6 = _mm_set1_pd(m.val[6]);
+    const __m128d vx0 = _mm_set1_pd(x0), vy0 = _mm_set1_pd(y0), vw0 = _mm_set1_pd(w0);
+    const __m128d steps = _mm_set1_pd(fractionSteps), zero = _mm_setzero_pd();
+    const __m128d intMax = _mm_set1_pd(INT_MAX), intMin = _mm_set1_pd(INT_MIN);
+    __m128d xs = _mm_setr_pd(0.0, 1.0);
+    const __m128d two = _mm_set1_pd(2.0);
+    for (int x = 0; x < patternSize; x += 2, xs = _mm_add_pd(xs, two)) {
+        __m128d w = _mm_add_pd(vw0, _mm_mul_pd(m6, xs));
+        w = _mm_andnot_pd(_mm_cmpeq_pd(w, zero), _mm_div_pd(steps, w));
+        const __m128d fx = _mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_add_pd(vx0, _mm_mul_pd(m0, xs)), w), intMax), intMin);
+        const __m128d fy = _mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_add_pd(vy0, _mm_mul_pd(m3, xs)), w), intMax), intMin);
+        alignas(16) int ix[4], iy[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_cvtpd_epi32(fx));
+        _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_cvtpd_epi32(fy));
+        positionsX[x] = ix[0];
+        positionsX[x + 1] = ix[1];
+        positionsY[x] = iy[0];
+        positionsY[x + 1] = iy[1];
+    }
+#else
+    for (int x = 0; x < patternSize; ++x) {
+        double w = w0 + m.val[6] * x;
+        w = w != 0.0 ? fractionSteps / w : 0.0;
+        const double fx = std::max(static_cast<double>(INT_MIN), std::min(static_cast<double>(INT_MAX), (x0 + m.val[0] * x) * w));
+        const double fy = std::max(static_cast<double>(INT_MIN), std::min(static_cast<double>(INT_MAX), (y0 + m.val[3] * x) * w));
+        positionsX[x] = cv::saturate_cast<int>(fx);
+        positionsY[x] = cv::saturate_cast<int>(fy);
+    }
+#endif
 }
 
 } // namespace
@@ -166,14 +205,13 @@ void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat
         const double x0 = m.val[0] * 0 + m.val[1] * y + m.val[2];
         const double y0 = m.val[3] * 0 + m.val[4] * y + m.val[5];
         const double w0 = m.val[6] * 0 + m.val[7] * y + m.val[8];
+        int positionsX[patternSize];
+        int positionsY[patternSize];
+        sourcePositions(m, x0, y0, w0, positionsX, positionsY);
         std::uint8_t* out = patch.ptr<std::uint8_t>(y);
         for (int x = 0; x < patternSize; ++x, out += 3) {
-            double w = w0 + m.val[6] * x;
-            w = w != 0.0 ? fractionSteps / w : 0.0;
-            const double fx = std::max(static_cast<double>(INT_MIN), std::min(static_cast<double>(INT_MAX), (x0 + m.val[0] * x) * w));
-            const double fy = std::max(static_cast<double>(INT_MIN), std::min(static_cast<double>(INT_MAX), (y0 + m.val[3] * x) * w));
-            const int ix = cv::saturate_cast<int>(fx);
-            const int iy = cv::saturate_cast<int>(fy);
+            const int ix = positionsX[x];
+            const int iy = positionsY[x];
             const int sx = cv::saturate_cast<std::int16_t>(ix >> fractionBits) - 1;
             const int sy = cv::saturate_cast<std::int16_t>(iy >> fractionBits) - 1;
             const std::int16_t* wt =
