@@ -28,7 +28,8 @@ Quad rotatedCorners(const Quad& quad, int rotation) {
 }
 
 // The best pattern for one rotation of one candidate: the first pattern of the highest score above 0.6.
-CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotation, const MarkerRegistry& registry) {
+CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotation,
+                               const MarkerRegistry& registry) {
     // One patch and one grey patch per worker thread, reused from task to task.
     thread_local cv::Mat patch;
     thread_local GreyPatch grey;
@@ -82,7 +83,8 @@ double matchScore(const cv::Mat& pattern, const cv::Mat& patch) {
     if (vp <= 0 || vq <= 0) {
         return 0.0;
     }
-    return static_cast<double>(n * spq - sp * sq) / (std::sqrt(static_cast<double>(vp)) * std::sqrt(static_cast<double>(vq)));
+    return static_cast<double>(n * spq - sp * sq) /
+           (std::sqrt(static_cast<double>(vp)) * std::sqrt(static_cast<double>(vq)));
 }
 
 CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const MarkerRegistry& registry) {
@@ -90,8 +92,8 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
     best.score = acceptanceScore;
     for (int r = 0; r < 4; ++r) {
         for (int t = 0; t < registry.count(); ++t) {
-            const double s =
-                greyPatchCorrelation(registry.entries[static_cast<std::size_t>(t)].grey, rotations[static_cast<std::size_t>(r)]);
+            const double s = greyPatchCorrelation(registry.entries[static_cast<std::size_t>(t)].grey,
+                                                  rotations[static_cast<std::size_t>(r)]);
             if (s > best.score) {
                 best = {t, r, s};
             }
@@ -103,8 +105,8 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
     return best;
 }
 
-std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
-                                                          int& detectionCount) {
+std::optional<std::vector<MarkerDetection>>
+detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detectionCount) {
     std::vector<CandidateRecord> working;
     try {
         const std::vector<Quad> candidates = findSquareCandidates(image);
@@ -131,7 +133,8 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
             try {
                 for (int task = range.start; task < range.end; ++task) {
                     const CandidateRecord& record = working[static_cast<std::size_t>(task / 4)];
-                    perRotation[static_cast<std::size_t>(task)] = bestForRotation(image, record.corners, task % 4, registry);
+                    perRotation[static_cast<std::size_t>(task)] =
+                        bestForRotation(image, record.corners, task % 4, registry);
                 }
             } catch (const std::bad_alloc&) {
                 outOfMemory = true;
@@ -197,7 +200,8 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
         }
         int distance = 0;
         for (std::size_t k = 0; k < 4; ++k) {
-            distance += std::abs(entry.corners[k].x - best->corners[k].x) + std::abs(entry.corners[k].y - best->corners[k].y);
+            distance += std::abs(entry.corners[k].x - best->corners[k].x) +
+                        std::abs(entry.corners[k].y - best->corners[k].y);
         }
         if (distance >= steadyingDistance) {
             entry = {best->corners, best->score};
@@ -207,8 +211,10 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
     }
 }
 
-TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry, const cv::Mat& workImage) {
-    std::optional<std::vector<MarkerDetection>> table = detectMarkers(workImage, registry, state.detectionCount);
+TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry,
+                             const cv::Mat& workImage) {
+    std::optional<std::vector<MarkerDetection>> table =
+        detectMarkers(workImage, registry, state.detectionCount);
     if (!table) {
         state.detectionTable.clear();
         state.hasDetectionTable = false;

@@ -70,8 +70,8 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
 // candidate order (vertices unset) and stores their number in detectionCount; returns none when
 // memory runs out (detectionCount then holds the number found, or is unchanged when the candidates
 // themselves could not be held).
-std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
-                                                          int& detectionCount);
+std::optional<std::vector<MarkerDetection>>
+detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detectionCount);
 
 // Result of one tracking step.
 enum class TrackingOutcome {

@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace tessivo {
@@ -44,7 +45,8 @@ struct BicubicTable {
                 for (int k1 = 0; k1 < 4; ++k1) {
                     for (int k2 = 0; k2 < 4; ++k2) {
                         const float v = taps[i][k1] * taps[j][k2];
-                        w[static_cast<std::size_t>(k1 * 4 + k2)] = cv::saturate_cast<std::int16_t>(v * weightScale);
+                        w[static_cast<std::size_t>(k1 * 4 + k2)] =
+                            cv::saturate_cast<std::int16_t>(v * weightScale);
                         sum += w[static_cast<std::size_t>(k1 * 4 + k2)];
                     }
                 }
@@ -54,7 +56,9 @@ struct BicubicTable {
                     int mk1 = 2, mk2 = 2, bigK1 = 2, bigK2 = 2;
                     for (int k1 = 2; k1 < 4; ++k1) {
                         for (int k2 = 2; k2 < 4; ++k2) {
-                            const auto at = [&](int r, int c) { return w[static_cast<std::size_t>(r * 4 + c)]; };
+                            const auto at = [&](int r, int c) {
+                                return w[static_cast<std::size_t>(r * 4 + c)];
+                            };
                             if (at(k1, k2) < at(mk1, mk2)) {
                                 mk1 = k1, mk2 = k2;
                             } else if (at(k1, k2) > at(bigK1, bigK2)) {
@@ -63,11 +67,11 @@ struct BicubicTable {
                         }
                     }
                     if (difference < 0) {
-                        w[static_cast<std::size_t>(bigK1 * 4 + bigK2)] =
-                            static_cast<std::int16_t>(w[static_cast<std::size_t>(bigK1 * 4 + bigK2)] - difference);
+                        w[static_cast<std::size_t>(bigK1 * 4 + bigK2)] = static_cast<std::int16_t>(
+                            w[static_cast<std::size_t>(bigK1 * 4 + bigK2)] - difference);
                     } else {
-                        w[static_cast<std::size_t>(mk1 * 4 + mk2)] =
-                            static_cast<std::int16_t>(w[static_cast<std::size_t>(mk1 * 4 + mk2)] - difference);
+                        w[static_cast<std::size_t>(mk1 * 4 + mk2)] = static_cast<std::int16_t>(
+                            w[static_cast<std::size_t>(mk1 * 4 + mk2)] - difference);
                     }
                 }
             }
@@ -85,9 +89,26 @@ const BicubicTable& bicubicTable() {
 }
 
 #if defined(__SSE2__)
+// Adds the lanes of the three accumulators into blue, green and red (B = a0 + a3 + b2 + c1,
+// G = a1 + b0 + b3 + c2, R = a2 + b1 + c0 + c3), rounds and stores them.
+inline void storeChannelSums(__m128i acc0, __m128i acc1, __m128i acc2, std::uint8_t* out) {
+    const __m128i shifted1 = _mm_shuffle_epi32(acc1, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128i shifted2 = _mm_shuffle_epi32(acc2, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128i lastLanes =
+        _mm_unpackhi_epi64(_mm_unpackhi_epi32(acc0, acc1), _mm_shuffle_epi32(acc2, _MM_SHUFFLE(3, 3, 3, 3)));
+    __m128i sums = _mm_add_epi32(_mm_add_epi32(acc0, shifted1), _mm_add_epi32(shifted2, lastLanes));
+    sums = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(1 << (weightBits - 1))), weightBits);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sums, sums), _mm_setzero_si128());
+    const std::uint32_t packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    out[0] = static_cast<std::uint8_t>(packed);
+    out[1] = static_cast<std::uint8_t>(packed >> 8);
+    out[2] = static_cast<std::uint8_t>(packed >> 16);
+}
+
 // Bicubic sample of the 4 x 4 pixels at s (row step `step`) with the 16 weights of one table entry,
 // reading 16 bytes per row (4 beyond the 12 the taps use), rounded as the remapping rounds.
-inline void interpolateInterleaved(const std::uint8_t* s, std::size_t step, const std::int16_t* weights16, std::uint8_t* out) {
+inline void interpolateInterleaved(const std::uint8_t* s, std::size_t step, const std::int16_t* weights16,
+                                   std::uint8_t* out) {
     const __m128i zero = _mm_setzero_si128();
     __m128i acc0 = zero, acc1 = zero, acc2 = zero;
     const __m128i rows01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights16));
@@ -101,21 +122,40 @@ inline void interpolateInterleaved(const std::uint8_t* s, std::size_t step, cons
         const __m128i high = _mm_unpackhi_epi8(bytes, zero);
         // Samples B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3 against w0 w0 w0 w1 | w1 w1 w2 w2 | w2 w3 w3 w3.
         const __m128i w = rowWeights[r];
-        acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(low, zero), _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 0, 0))));
-        acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(low, zero), _mm_shuffle_epi32(w, _MM_SHUFFLE(2, 2, 1, 1))));
-        acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(high, zero), _mm_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 3, 2))));
+        acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(low, zero),
+                                                  _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 0, 0))));
+        acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(low, zero),
+                                                  _mm_shuffle_epi32(w, _MM_SHUFFLE(2, 2, 1, 1))));
+        acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(high, zero),
+                                                  _mm_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 3, 2))));
     }
-    // Channel sums: B = a0 + a3 + b2 + c1, G = a1 + b0 + b3 + c2, R = a2 + b1 + c0 + c3.
-    const __m128i shifted1 = _mm_shuffle_epi32(acc1, _MM_SHUFFLE(3, 1, 0, 2));
-    const __m128i shifted2 = _mm_shuffle_epi32(acc2, _MM_SHUFFLE(3, 0, 2, 1));
-    const __m128i lastLanes = _mm_unpackhi_epi64(_mm_unpackhi_epi32(acc0, acc1), _mm_shuffle_epi32(acc2, _MM_SHUFFLE(3, 3, 3, 3)));
-    __m128i sums = _mm_add_epi32(_mm_add_epi32(acc0, shifted1), _mm_add_epi32(shifted2, lastLanes));
-    sums = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(1 << (weightBits - 1))), weightBits);
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sums, sums), zero);
-    const std::uint32_t packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-    out[0] = static_cast<std::uint8_t>(packed);
-    out[1] = static_cast<std::uint8_t>(packed >> 8);
-    out[2] = static_cast<std::uint8_t>(packed >> 16);
+    storeChannelSums(acc0, acc1, acc2, out);
+}
+
+// The same with two tap rows per 256-bit register, for processors that have AVX2.
+__attribute__((target("avx2"))) void interpolateInterleavedAvx2(const std::uint8_t* s, std::size_t step,
+                                                                const std::int16_t* weights16,
+                                                                std::uint8_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i acc0 = zero, acc1 = zero, acc2 = zero;
+    for (int pair = 0; pair < 2; ++pair, s += 2 * step) {
+        const __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + step)), 1);
+        const __m256i w =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights16 + 8 * pair)));
+        const __m256i low = _mm256_unpacklo_epi8(bytes, zero);
+        const __m256i high = _mm256_unpackhi_epi8(bytes, zero);
+        acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_unpacklo_epi16(low, zero),
+                                                        _mm256_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 0, 0))));
+        acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_unpackhi_epi16(low, zero),
+                                                        _mm256_shuffle_epi32(w, _MM_SHUFFLE(2, 2, 1, 1))));
+        acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_unpacklo_epi16(high, zero),
+                                                        _mm256_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 3, 2))));
+    }
+    storeChannelSums(_mm_add_epi32(_mm256_castsi256_si128(acc0), _mm256_extracti128_si256(acc0, 1)),
+                     _mm_add_epi32(_mm256_castsi256_si128(acc1), _mm256_extracti128_si256(acc1, 1)),
+                     _mm_add_epi32(_mm256_castsi256_si128(acc2), _mm256_extracti128_si256(acc2, 1)), out);
 }
 #endif
 
@@ -138,7 +178,8 @@ cv::Matx33d inverseTransform(const Quad& quad, int rotation) {
 
 // Source positions in 1/32 pixel of one patch row, computed as the library's warp computes them:
 // W = w0 + m6 x, W = W ? 32 / W : 0, X = clamp((x0 + m0 x) W) rounded to nearest.
-void sourcePositions(const cv::Matx33d& m, double x0, double y0, double w0, int* positionsX, int* positionsY) {
+void sourcePositions(const cv::Matx33d& m, double x0, double y0, double w0, int* positionsX,
+                     int* positionsY) {
 #if defined(__SSE2__)
     const __m128d m0 = _mm_set1_pd(m.val[0]), m3 = _mm_set1_pd(m.val[3]), m6 = _mm_set1_pd(m.val[6]);
     const __m128d vx0 = _mm_set1_pd(x0), vy0 = _mm_set1_pd(y0), vw0 = _mm_set1_pd(w0);
@@ -149,8 +190,10 @@ void sourcePositions(const cv::Matx33d& m, double x0, double y0, double w0, int*
     for (int x = 0; x < patternSize; x += 2, xs = _mm_add_pd(xs, two)) {
         __m128d w = _mm_add_pd(vw0, _mm_mul_pd(m6, xs));
         w = _mm_andnot_pd(_mm_cmpeq_pd(w, zero), _mm_div_pd(steps, w));
-        const __m128d fx = _mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_add_pd(vx0, _mm_mul_pd(m0, xs)), w), intMax), intMin);
-        const __m128d fy = _mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_add_pd(vy0, _mm_mul_pd(m3, xs)), w), intMax), intMin);
+        const __m128d fx =
+            _mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_add_pd(vx0, _mm_mul_pd(m0, xs)), w), intMax), intMin);
+        const __m128d fy =
+            _mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_add_pd(vy0, _mm_mul_pd(m3, xs)), w), intMax), intMin);
         alignas(16) int ix[4], iy[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_cvtpd_epi32(fx));
         _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_cvtpd_epi32(fy));
@@ -163,15 +206,44 @@ void sourcePositions(const cv::Matx33d& m, double x0, double y0, double w0, int*
     for (int x = 0; x < patternSize; ++x) {
         double w = w0 + m.val[6] * x;
         w = w != 0.0 ? fractionSteps / w : 0.0;
-        const double fx = std::max(static_cast<double>(INT_MIN), std::min(static_cast<double>(INT_MAX), (x0 + m.val[0] * x) * w));
-        const double fy = std::max(static_cast<double>(INT_MIN), std::min(static_cast<double>(INT_MAX), (y0 + m.val[3] * x) * w));
+        const double fx = std::max(static_cast<double>(INT_MIN),
+                                   std::min(static_cast<double>(INT_MAX), (x0 + m.val[0] * x) * w));
+        const double fy = std::max(static_cast<double>(INT_MIN),
+                                   std::min(static_cast<double>(INT_MAX), (y0 + m.val[3] * x) * w));
         positionsX[x] = cv::saturate_cast<int>(fx);
         positionsY[x] = cv::saturate_cast<int>(fy);
     }
 #endif
 }
 
+WarpKernel bestKernel() {
+#if defined(__SSE2__)
+    return __builtin_cpu_supports("avx2") ? WarpKernel::avx2 : WarpKernel::sse2;
+#else
+    return WarpKernel::portable;
+#endif
+}
+
+std::atomic<WarpKernel>& kernelInUse() {
+    static std::atomic<WarpKernel> kernel{bestKernel()};
+    return kernel;
+}
+
+WarpKernel selectedKernel() {
+    return kernelInUse().load(std::memory_order_relaxed);
+}
+
 } // namespace
+
+WarpKernel selectWarpKernel(WarpKernel kernel) {
+    const WarpKernel best = bestKernel();
+    // A kernel the processor cannot run falls back to the best it can.
+    if (static_cast<int>(kernel) > static_cast<int>(best)) {
+        kernel = best;
+    }
+    kernelInUse().store(kernel);
+    return kernel;
+}
 
 void warpCandidateReference(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
     const float side = static_cast<float>(patternSize);
@@ -185,12 +257,13 @@ void warpCandidateReference(const cv::Mat& image, const Quad& quad, int rotation
     }
     const cv::Matx33f transform(cv::getPerspectiveTransform(source, destination));
     patch.create(patternSize, patternSize, image.type());
-    cv::warpPerspective(image, patch, cv::Matx33d(transform), patch.size(), cv::INTER_CUBIC, cv::BORDER_CONSTANT,
-                        cv::Scalar::all(0));
+    cv::warpPerspective(image, patch, cv::Matx33d(transform), patch.size(), cv::INTER_CUBIC,
+                        cv::BORDER_CONSTANT, cv::Scalar::all(0));
 }
 
 void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
     CV_Assert(image.type() == CV_8UC3);
+    const WarpKernel kernel = selectedKernel();
     patch.create(patternSize, patternSize, CV_8UC3);
     const cv::Matx33d m = inverseTransform(quad, rotation);
     const BicubicTable& table = bicubicTable();
@@ -215,22 +288,32 @@ void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat
             const int sx = cv::saturate_cast<std::int16_t>(ix >> fractionBits) - 1;
             const int sy = cv::saturate_cast<std::int16_t>(iy >> fractionBits) - 1;
             const std::int16_t* wt =
-                table.weights[static_cast<std::size_t>((iy & (fractionSteps - 1)) * fractionSteps + (ix & (fractionSteps - 1)))].data();
+                table
+                    .weights[static_cast<std::size_t>((iy & (fractionSteps - 1)) * fractionSteps +
+                                                      (ix & (fractionSteps - 1)))]
+                    .data();
             if (static_cast<unsigned>(sx) < innerWidth && static_cast<unsigned>(sy) < innerHeight) {
 #if defined(__SSE2__)
                 // The 16-byte rows reach 4 bytes past the taps: safe unless that runs past the image.
-                if (sy + 4 < height || sx + 5 < width) {
-                    interpolateInterleaved(base + static_cast<std::size_t>(sy) * step + static_cast<std::size_t>(sx) * 3, step,
-                                           wt, out);
+                if (kernel != WarpKernel::portable && (sy + 4 < height || sx + 5 < width)) {
+                    const std::uint8_t* s =
+                        base + static_cast<std::size_t>(sy) * step + static_cast<std::size_t>(sx) * 3;
+                    if (kernel == WarpKernel::avx2) {
+                        interpolateInterleavedAvx2(s, step, wt, out);
+                    } else {
+                        interpolateInterleaved(s, step, wt, out);
+                    }
                     continue;
                 }
 #endif
-                const std::uint8_t* s = base + static_cast<std::size_t>(sy) * step + static_cast<std::size_t>(sx) * 3;
+                const std::uint8_t* s =
+                    base + static_cast<std::size_t>(sy) * step + static_cast<std::size_t>(sx) * 3;
                 for (int c = 0; c < 3; ++c) {
                     int sum = 0;
                     const std::uint8_t* row = s + c;
                     for (int r = 0; r < 4; ++r, row += step) {
-                        sum += row[0] * wt[r * 4] + row[3] * wt[r * 4 + 1] + row[6] * wt[r * 4 + 2] + row[9] * wt[r * 4 + 3];
+                        sum += row[0] * wt[r * 4] + row[3] * wt[r * 4 + 1] + row[6] * wt[r * 4 + 2] +
+                               row[9] * wt[r * 4 + 3];
                     }
                     out[c] = roundWeighted(sum);
                 }

@@ -13,6 +13,13 @@ namespace tessivo {
 // it already has that size and type.
 void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch);
 
+// Inner loops of warpCandidate, slowest first; all give the same samples.
+enum class WarpKernel { portable, sse2, avx2 };
+
+// Chooses the inner loop (the best one the processor runs is chosen at start); returns the one in use,
+// which is the best available when the asked one cannot run here. For tests and benchmarks.
+WarpKernel selectWarpKernel(WarpKernel kernel);
+
 // The same warp through cv::warpPerspective (the reference the fast path must equal).
 void warpCandidateReference(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch);
 

@@ -64,7 +64,8 @@ void smoothedGreyPicture(const cv::Mat& image, cv::Mat& grey) {
         return;
     }
     // An odd last column is cut off by a copy so that no filter can read it.
-    const cv::Mat even = (width == image.cols) ? image.rowRange(0, height) : image(cv::Rect(0, 0, width, height)).clone();
+    const cv::Mat even =
+        (width == image.cols) ? image.rowRange(0, height) : image(cv::Rect(0, 0, width, height)).clone();
     // Bands of rows in parallel; each band carries 8 extra rows on either side so that its kept rows
     // see the same neighbours as in one pass over the whole picture.
     constexpr int bandPadding = 8;
@@ -119,7 +120,8 @@ bool isMarkerQuad(const std::vector<cv::Point>& polygon) {
     double side[4];
     bool tooShort = false;
     for (int i = 0; i < 4; ++i) {
-        side[i] = pointDistance(polygon[static_cast<std::size_t>(i)], polygon[static_cast<std::size_t>((i + 1) % 4)]);
+        side[i] = pointDistance(polygon[static_cast<std::size_t>(i)],
+                                polygon[static_cast<std::size_t>((i + 1) % 4)]);
         tooShort = tooShort || side[i] < minSide;
     }
     if (tooShort) {

@@ -77,7 +77,8 @@ scenegen::SceneSpec sceneOf(int width, int height, const Level& level, int frame
         marker.picture = arucoPicture(m);
         marker.side = 100.0f;
         marker.margin = 0.2f;
-        marker.pose = scenegen::poseFromAngles(tiltX, tiltY, rng.uniform(0.0, 360.0), x, y, 1300.0 + rng.uniform(-50.0, 50.0));
+        marker.pose = scenegen::poseFromAngles(tiltX, tiltY, rng.uniform(0.0, 360.0), x, y,
+                                               1300.0 + rng.uniform(-50.0, 50.0));
         spec.markers.push_back(marker);
     }
     return spec;
@@ -119,7 +120,8 @@ cv::Point2d centreOf(const std::array<cv::Point2d, 4>& corners) {
 // centre is nearest its own: with that marker's id and a mean corner error below 10 pixels it counts as
 // found (once per marker); with that id otherwise (a second outline, corners far off) as misplaced; with
 // another id as a false identification.
-void score(const std::vector<Found>& detections, const std::vector<std::array<cv::Point2d, 4>>& truth, Tally& tally) {
+void score(const std::vector<Found>& detections, const std::vector<std::array<cv::Point2d, 4>>& truth,
+           Tally& tally) {
     std::vector<bool> taken(truth.size(), false);
     tally.visible += static_cast<int>(truth.size());
     for (const Found& d : detections) {
@@ -162,30 +164,36 @@ std::vector<Found> ourDetections(const std::vector<MarkerDetection>& table) {
     return out;
 }
 
-std::vector<Found> arucoDetections(const std::vector<std::vector<cv::Point2f>>& corners, const std::vector<int>& ids) {
+std::vector<Found> arucoDetections(const std::vector<std::vector<cv::Point2f>>& corners,
+                                   const std::vector<int>& ids) {
     // ArUco's corner order is top-left, top-right, bottom-right, bottom-left.
     static const int toTruth[4] = {0, 3, 2, 1};
     std::vector<Found> out;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         Found f{ids[i], {}};
         for (int j = 0; j < 4; ++j) {
-            f.corners[static_cast<std::size_t>(toTruth[j])] = cv::Point2d(corners[i][static_cast<std::size_t>(j)]);
+            f.corners[static_cast<std::size_t>(toTruth[j])] =
+                cv::Point2d(corners[i][static_cast<std::size_t>(j)]);
         }
         out.push_back(f);
     }
     return out;
 }
 
-template <typename F>
-double timeSeconds(F&& work) {
+template <typename F> double timeSeconds(F&& work) {
     const auto start = Clock::now();
     work();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Runs both detectors over `frames` frames of one level; timing repeats each frame `repeats` times.
-void compare(int width, int height, const Level& level, const MarkerRegistry& registry, int frames, int repeats,
-             Tally& ours, Tally& aruco) {
+void compare(int width, int height, const Level& level, const MarkerRegistry& registry, int frames,
+             int repeats, Tally& ours, Tally& aruco) {
     const cv::Ptr<cv::aruco::DetectorParameters> parameters = cv::aruco::DetectorParameters::create();
     for (int f = 0; f < frames; ++f) {
         const scenegen::SceneFrame frame = scenegen::renderScene(sceneOf(width, height, level, f));
@@ -194,23 +202,29 @@ void compare(int width, int height, const Level& level, const MarkerRegistry& re
             workTruth.push_back(t.workCorners);
             displayTruth.push_back(t.displayCorners);
         }
+        // Each run is timed alone; the median of the runs stands for the frame (the machine is shared).
         DetectionState state;
-        ours.seconds += timeSeconds([&] {
-            for (int r = 0; r < repeats; ++r) {
-                state = DetectionState{};
-                trackMarkers(state, registry, frame.workImage);
-            }
-        }) / repeats;
-        ++ours.frames;
-        score(ourDetections(state.detectionTable), workTruth, ours);
-
         std::vector<std::vector<cv::Point2f>> corners, rejected;
         std::vector<int> ids;
-        aruco.seconds += timeSeconds([&] {
-            for (int r = 0; r < repeats; ++r) {
-                cv::aruco::detectMarkers(frame.displayImage, dictionary(), corners, ids, parameters, rejected);
+        std::vector<double> oursRuns, arucoRuns;
+        for (int r = 0; r < repeats + 1; ++r) {
+            const double oursTime = timeSeconds([&] {
+                state = DetectionState{};
+                trackMarkers(state, registry, frame.workImage);
+            });
+            const double arucoTime = timeSeconds([&] {
+                cv::aruco::detectMarkers(frame.displayImage, dictionary(), corners, ids, parameters,
+                                         rejected);
+            });
+            if (r > 0) { // the first run warms caches and thread pools
+                oursRuns.push_back(oursTime);
+                arucoRuns.push_back(arucoTime);
             }
-        }) / repeats;
+        }
+        ours.seconds += median(oursRuns);
+        ++ours.frames;
+        score(ourDetections(state.detectionTable), workTruth, ours);
+        aruco.seconds += median(arucoRuns);
         ++aruco.frames;
         score(arucoDetections(corners, ids), displayTruth, aruco);
     }
@@ -242,9 +256,9 @@ void comparePose(double noise) {
     const int trials = 400;
     const int repeats = 20;
     for (int trial = 0; trial < trials; ++trial) {
-        const scenegen::ScenePose pose = scenegen::poseFromAngles(rng.uniform(-60.0, 60.0), rng.uniform(-60.0, 60.0),
-                                                                  rng.uniform(0.0, 360.0), rng.uniform(-150.0, 150.0),
-                                                                  rng.uniform(-100.0, 100.0), rng.uniform(500.0, 1500.0));
+        const scenegen::ScenePose pose = scenegen::poseFromAngles(
+            rng.uniform(-60.0, 60.0), rng.uniform(-60.0, 60.0), rng.uniform(0.0, 360.0),
+            rng.uniform(-150.0, 150.0), rng.uniform(-100.0, 100.0), rng.uniform(500.0, 1500.0));
         cv::Matx33d truthR;
         for (int e = 0; e < 9; ++e) {
             truthR.val[e] = pose.rotation[static_cast<std::size_t>(e)];
@@ -274,10 +288,12 @@ void comparePose(double noise) {
             float rotation[9], translation[3];
             float error = 0;
             results[0].seconds += timeSeconds([&] {
-                for (int r = 0; r < repeats; ++r) {
-                    error = estimatePose(4, model, image, focal, PoseTermination{}, rotation, translation);
-                }
-            }) / repeats;
+                                      for (int r = 0; r < repeats; ++r) {
+                                          error = estimatePose(4, model, image, focal, PoseTermination{},
+                                                               rotation, translation);
+                                      }
+                                  }) /
+                                  repeats;
             cv::Matx33d r;
             for (int e = 0; e < 9; ++e) {
                 r.val[e] = rotation[e];
@@ -291,10 +307,12 @@ void comparePose(double noise) {
             cv::Vec3d rvec, tvec;
             bool ok = false;
             results[m + 1].seconds += timeSeconds([&] {
-                for (int r = 0; r < repeats; ++r) {
-                    ok = cv::solvePnP(*objects[m], *images[m], camera, cv::noArray(), rvec, tvec, false, methods[m]);
-                }
-            }) / repeats;
+                                          for (int r = 0; r < repeats; ++r) {
+                                              ok = cv::solvePnP(*objects[m], *images[m], camera,
+                                                                cv::noArray(), rvec, tvec, false, methods[m]);
+                                          }
+                                      }) /
+                                      repeats;
             cv::Matx33d r;
             cv::Rodrigues(rvec, r);
             record(results[m + 1], ok, r, tvec);
@@ -302,7 +320,8 @@ void comparePose(double noise) {
     }
     for (const Result& r : results) {
         const int good = trials - r.failures;
-        std::printf("pose noise=%.1fpx %-22s time_per_call_us=%.2f rotation_error_deg=%.3f translation_error_pct=%.3f failures=%d\n",
+        std::printf("pose noise=%.1fpx %-22s time_per_call_us=%.2f rotation_error_deg=%.3f "
+                    "translation_error_pct=%.3f failures=%d\n",
                     noise, r.name, 1e6 * r.seconds / trials, good ? r.rotation / good : 0.0,
                     good ? r.translation / good : 0.0, r.failures);
     }
@@ -318,18 +337,19 @@ int main() {
     const int registered[4] = {1, 8, 32, 128};
     double summaryRatio = 0.0;
 
-    std::printf("# tracking step time per frame (8 markers visible, clean frames), ours vs ArUco DICT_6X6_250\n");
+    std::printf("# tracking step time per frame (median of 15 runs, 6 clean frames, 8 markers visible), ours "
+                "vs ArUco DICT_6X6_250\n");
     for (const auto& size : sizes) {
         for (int count : registered) {
             const MarkerRegistry registry = registryOfArucoMarkers(count);
             Tally ours, aruco;
-            compare(size[0], size[1], clean, registry, 4, 10, ours, aruco);
+            compare(size[0], size[1], clean, registry, 6, 15, ours, aruco);
             const double ratio = ours.msPerFrame() / aruco.msPerFrame();
             if (size[0] == 640 && count == 8) {
                 summaryRatio = ratio;
             }
-            std::printf("time %dx%d markers=%d ours_ms=%.3f aruco_ms=%.3f ratio=%.3f\n", size[0], size[1], count,
-                        ours.msPerFrame(), aruco.msPerFrame(), ratio);
+            std::printf("time %dx%d markers=%d ours_ms=%.3f aruco_ms=%.3f ratio=%.3f\n", size[0], size[1],
+                        count, ours.msPerFrame(), aruco.msPerFrame(), ratio);
         }
     }
 
@@ -353,12 +373,13 @@ int main() {
     Tally oursAll, arucoAll;
     for (const Level& level : levels) {
         Tally ours, aruco;
-        compare(640, 480, level, eight, 12, 3, ours, aruco);
-        std::printf("level %-20s ours: rate=%.3f corner_err_px=%.3f false_ids=%d misplaced=%d ms=%.3f | aruco: "
-                    "rate=%.3f corner_err_px=%.3f false_ids=%d misplaced=%d ms=%.3f | time ratio=%.3f\n",
-                    level.name, ours.rate(), ours.cornerError(), ours.falseIds, ours.misplaced, ours.msPerFrame(),
-                    aruco.rate(), aruco.cornerError(), aruco.falseIds, aruco.misplaced, aruco.msPerFrame(),
-                    ours.msPerFrame() / aruco.msPerFrame());
+        compare(640, 480, level, eight, 12, 5, ours, aruco);
+        std::printf(
+            "level %-20s ours: rate=%.3f corner_err_px=%.3f false_ids=%d misplaced=%d ms=%.3f | aruco: "
+            "rate=%.3f corner_err_px=%.3f false_ids=%d misplaced=%d ms=%.3f | time ratio=%.3f\n",
+            level.name, ours.rate(), ours.cornerError(), ours.falseIds, ours.misplaced, ours.msPerFrame(),
+            aruco.rate(), aruco.cornerError(), aruco.falseIds, aruco.misplaced, aruco.msPerFrame(),
+            ours.msPerFrame() / aruco.msPerFrame());
         oursAll.visible += ours.visible;
         oursAll.found += ours.found;
         arucoAll.visible += aruco.visible;
@@ -369,7 +390,7 @@ int main() {
     for (double noise : {0.0, 0.5, 1.0, 2.0}) {
         comparePose(noise);
     }
-    std::printf("summary 640x480 markers=8 ratio=%.3f ours_rate=%.3f aruco_rate=%.3f\n", summaryRatio, oursAll.rate(),
-                arucoAll.rate());
+    std::printf("summary 640x480 markers=8 ratio=%.3f ours_rate=%.3f aruco_rate=%.3f\n", summaryRatio,
+                oursAll.rate(), arucoAll.rate());
     return 0;
 }

@@ -50,7 +50,8 @@ std::vector<MarkerDetection> plainDetections(const cv::Mat& image, const MarkerR
                     record.score = s;
                     record.markerIndex = t;
                     for (int k = 0; k < 4; ++k) {
-                        record.corners[static_cast<std::size_t>(k)] = quad[static_cast<std::size_t>((r + k) % 4)];
+                        record.corners[static_cast<std::size_t>(k)] =
+                            quad[static_cast<std::size_t>((r + k) % 4)];
                     }
                 }
             }
@@ -64,7 +65,8 @@ std::vector<MarkerDetection> plainDetections(const cv::Mat& image, const MarkerR
 
 TEST(FastPaths, SmoothedGreyEqualsOnePassOverThePicture) {
     cv::RNG rng(3);
-    for (const cv::Size size : {cv::Size(640, 480), cv::Size(643, 361), cv::Size(120, 66), cv::Size(1280, 720)}) {
+    for (const cv::Size size :
+         {cv::Size(640, 480), cv::Size(643, 361), cv::Size(120, 66), cv::Size(1280, 720)}) {
         cv::Mat image(size, CV_8UC3);
         rng.fill(image, cv::RNG::UNIFORM, 0, 256);
         const int width = size.width & ~1, height = size.height & ~1;
@@ -90,12 +92,13 @@ TEST(FastPaths, DetectionsEqualThePlainTranscription) {
         spec.effects.noiseSigma = 4.0 * frameIndex;
         spec.effects.blurSigma = 0.5 * frameIndex;
         for (int m = 0; m < 6; ++m) {
-            spec.markers.push_back(placedMarker(pictures[static_cast<std::size_t>(m)], 40.0 * m + 17 * frameIndex,
-                                                10.0 * (m % 3) + 5 * frameIndex, (m % 3 - 1) * 200.0,
-                                                (m / 3 - 0.5) * 220.0, 1000 + 30 * m));
+            spec.markers.push_back(placedMarker(pictures[static_cast<std::size_t>(m)],
+                                                40.0 * m + 17 * frameIndex, 10.0 * (m % 3) + 5 * frameIndex,
+                                                (m % 3 - 1) * 200.0, (m / 3 - 0.5) * 220.0, 1000 + 30 * m));
         }
         const scenegen::SceneFrame frame = scenegen::renderScene(spec);
-        EXPECT_EQ(findSquareCandidates(frame.workImage), plainSquareCandidates(frame.workImage)) << frameIndex;
+        EXPECT_EQ(findSquareCandidates(frame.workImage), plainSquareCandidates(frame.workImage))
+            << frameIndex;
         int count = 0;
         const auto fast = detectMarkers(frame.workImage, registry, count);
         const std::vector<MarkerDetection> plain = plainDetections(frame.workImage, registry);
