@@ -107,6 +107,11 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
 
 std::optional<std::vector<MarkerDetection>>
 detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detectionCount) {
+    // Only 8-bit blue-green-red pictures can hold markers; anything else has no detections.
+    if (image.empty() || image.type() != CV_8UC3) {
+        detectionCount = 0;
+        return std::vector<MarkerDetection>{};
+    }
     std::vector<CandidateRecord> working;
     try {
         const std::vector<Quad> candidates = findSquareCandidates(image);

@@ -69,7 +69,7 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
 // Identifies every square candidate of image. Returns the records of identified candidates in
 // candidate order (vertices unset) and stores their number in detectionCount; returns none when
 // memory runs out (detectionCount then holds the number found, or is unchanged when the candidates
-// themselves could not be held).
+// themselves could not be held). An empty image or one that is not CV_8UC3 has no detections.
 std::optional<std::vector<MarkerDetection>>
 detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detectionCount);
 

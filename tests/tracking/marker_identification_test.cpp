@@ -156,6 +156,21 @@ TEST(DetectMarkers, NoPatternsNoDetections) {
     EXPECT_TRUE(detections->empty());
 }
 
+TEST(DetectMarkers, PicturesOtherThanEightBitColourHaveNoDetections) {
+    const cv::Mat picture = scenegen::makeTestMarkerPicture(1);
+    const scenegen::SceneFrame frame = renderMarkers({placedMarker(picture, 0, 0, 0, 0, 600)});
+    cv::Mat withAlpha, grey;
+    cv::cvtColor(frame.workImage, withAlpha, cv::COLOR_BGR2BGRA);
+    cv::cvtColor(frame.workImage, grey, cv::COLOR_BGR2GRAY);
+    for (const cv::Mat& image : {cv::Mat(), withAlpha, grey}) {
+        int count = 5;
+        const auto detections = detectMarkers(image, registryOf({picture}), count);
+        ASSERT_TRUE(detections.has_value());
+        EXPECT_TRUE(detections->empty());
+        EXPECT_EQ(count, 0);
+    }
+}
+
 TEST(DetectMarkers, TwoPrintsOfOneMarkerGiveTwoRecords) {
     const cv::Mat picture = scenegen::makeTestMarkerPicture(6);
     const scenegen::SceneFrame frame = renderMarkers(
