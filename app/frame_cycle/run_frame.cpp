@@ -6,6 +6,10 @@
 #include "platform/gfx/texture.h"
 #include "script/scene_settings.h"
 #include "script/script_host.h"
+#include "script/timer_commands.h"
+#include "tracking/tracking_context.h"
+
+#include <lua.hpp>
 
 namespace tessivo {
 namespace {
@@ -45,12 +49,14 @@ int runFrame(lua_State* state, Device&, int, int, float focalLength, float elaps
         cv::Mat work = makeWorkImage(cameraFrame, viewport.width, viewport.height);
         cv::Mat background = makeBackgroundPicture(work);
         backgroundTexture = makeBackgroundTexture(background, viewport.width, viewport.height);
-        // Marker tracking runs here on the unflipped work image once the tracking part is linked
-        // in: trackMarkers(work) publishes the frame's detection table, and a detection error is
-        // raised on the script state outside any protected call ("marker detection error").
+        if (trackMarkers(work) == TrackingOutcome::detectionError) {
+            // Outside any protected call on purpose: the process ends through Lua's panic path.
+            luaL_error(state, "marker detection error");
+        }
     }
     // The draw list is emptied here before main once figures are linked in.
     const int code = callMain(state, elapsedSeconds);
+    runIntervalTimer(state, elapsedSeconds);
     advanceSessionCamera(elapsedSeconds);
 
     FrameResources resources;
@@ -60,7 +66,7 @@ int runFrame(lua_State* state, Device&, int, int, float focalLength, float elaps
     resources.backgroundTexture = backgroundTexture;
     resources.focalLength = focalLength;
     renderFrame(*device, renderSettings, resources, {});
-    // The detection table of this frame is freed here once tracking is linked in.
+    freeDetectionTable(trackingContext().detection);
     return code;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/framework/framework.h"
 #include "script/scene_settings.h"
 #include "script/script_host.h"
+#include "tracking/tracking_context.h"
 
 #include <atomic>
 #include <cstdio>
@@ -92,8 +93,8 @@ void endSession(lua_State* state) {
     if (onMainThread()) {
         releaseDrawingObjects();
     }
-    // The marker registry (clearRegistry) and the figures with their models and textures are
-    // released here, in this order, once those parts are linked in.
+    clearRegistry(trackingContext().registry);
+    // The figures with their models and textures are destroyed here, once figures are linked in.
     destroySoundBank(session.soundBank);
     session.soundBank = nullptr;
     if (state) {

@@ -143,5 +143,17 @@ TEST(Session, ClosingTheWindowDuringInitWaitsForInitThenEnds) {
     EXPECT_EQ(lines.back(), "Application exit gracefully");
 }
 
+TEST(Session, IntervalTimerRunsAfterMainOnFrameTime) {
+    TESSIVO_REQUIRE_DISPLAY();
+    // 100 ms at 50 ms a frame: a tick after every second main.
+    const SceneDir scene(smallConfig, "function init() AR.setInterval('tick', 100) end\n"
+                                      "function main() io.write('m') end\n"
+                                      "function tick() io.write('t') end\n");
+    const RunResult run = scene.run({"-quitafterframe:6", "-constantframetime:0.05"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "mmtmmtmmt");
+}
+
 } // namespace
 } // namespace tessivo::test
