@@ -18,7 +18,8 @@ FrameCamera published;
 
 // The background texture for this frame: the flipped picture as 32-bit blue, green, red, unused.
 GfxTextureRef makeBackgroundTexture(const cv::Mat& background, int width, int height) {
-    GfxTextureRef texture = createTexture(width, height, true);
+    // One level: only level 0 is ever filled and the sprite draws it unscaled.
+    GfxTextureRef texture = createTexture(width, height, false);
     GfxLockedRect locked;
     if (texture && !gfxFailed(lockTexture(*texture, locked))) {
         fillBgrx(background, width, height, locked.bits, static_cast<std::size_t>(locked.pitch));

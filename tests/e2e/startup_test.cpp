@@ -51,11 +51,25 @@ TEST(Startup, ExactlyTwoArgumentsNameTheWorkingDirectory) {
 }
 
 TEST(Startup, OverlongWorkingDirectoryEndsAtOnceWithZero) {
-    TempDir start;
-    const RunResult run = runTessivo(start.path(), {std::string(300, 'd'), "-windowed"}, 30.0, noDisplay);
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(readLogLines(start.path()), std::vector<std::string>{firstLine});
+    // 258 bytes and its terminating zero fit the 259 the system accepts; one more does not.
+    struct Case {
+        std::size_t length;
+        bool endsAtOnce;
+    };
+    const Case cases[] = {{258, false}, {259, true}, {300, true}};
+    for (const Case& c : cases) {
+        TempDir start;
+        const RunResult run = runTessivo(start.path(), {std::string(c.length, 'd'), "-windowed"}, 30.0, noDisplay);
+        ASSERT_TRUE(run.exited) << c.length;
+        const std::vector<std::string> lines = readLogLines(start.path());
+        if (c.endsAtOnce) {
+            EXPECT_EQ(run.exitCode, 0) << c.length;
+            EXPECT_EQ(lines, std::vector<std::string>{firstLine}) << c.length;
+        } else {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), lastLine) << c.length;
+        }
+    }
 }
 
 TEST(Startup, ErrorWhileConfigRunsEndsWithStatusOneAndFlushedLog) {
