@@ -21,37 +21,24 @@ constexpr double maxSideRatioDeviation = 0.1;
 // Corners nearer than this count as the same corner.
 constexpr double duplicateDistance = 5.0;
 
-// A polygon that passed the shape test at one threshold level.
-struct ShapedPolygon {
-    std::vector<cv::Point> vertices;
-};
-
-// The polygons of one threshold level that pass isMarkerQuad, in contour list order.
-std::vector<ShapedPolygon> levelPolygons(const cv::Mat& grey, int level) {
+// The outlines of the grey picture above one threshold level, in list order.
+std::vector<std::vector<cv::Point>> levelContours(const cv::Mat& grey, int level) {
     const int threshold = level * 255 / thresholdDivisions;
     cv::Mat mask;
     cv::threshold(grey, mask, threshold, 255, cv::THRESH_BINARY);
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(mask, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, cv::Point(0, 0));
-    std::vector<ShapedPolygon> shaped;
-    std::vector<cv::Point> polygon;
-    for (const std::vector<cv::Point>& contour : contours) {
-        // The polygon's corners are contour points, so its area is at most the bounding box's:
-        // outlines that small can never pass, and need no approximation.
-        if (contour.size() < 4) {
-            continue;
-        }
-        const cv::Rect box = cv::boundingRect(contour);
-        if (static_cast<double>(box.width - 1) * static_cast<double>(box.height - 1) <= minQuadArea) {
-            continue;
-        }
-        const double epsilon = 0.02 * cv::arcLength(contour, true);
-        cv::approxPolyDP(contour, polygon, epsilon, true);
-        if (isMarkerQuad(polygon)) {
-            shaped.push_back({polygon});
-        }
+    return contours;
+}
+
+// False for outlines too small to give an acceptable quad: the polygon's corners are contour
+// points, so its area is at most the bounding box's, and it needs 4 of them.
+bool canHoldQuad(const std::vector<cv::Point>& contour) {
+    if (contour.size() < 4) {
+        return false;
     }
-    return shaped;
+    const cv::Rect box = cv::boundingRect(contour);
+    return static_cast<double>(box.width - 1) * static_cast<double>(box.height - 1) > minQuadArea;
 }
 
 } // namespace
@@ -184,17 +171,32 @@ std::vector<Quad> findSquareCandidates(const cv::Mat& image) {
     cv::Mat grey;
     smoothedGreyPicture(image, grey);
 
-    // The levels trace their contours independently; acceptance below keeps the level order.
-    std::vector<ShapedPolygon> perLevel[levelCount];
+    // The levels trace their outlines independently, then every outline is approximated on its own;
+    // acceptance below keeps the level order and the list order within a level.
+    std::vector<std::vector<cv::Point>> contours[levelCount];
     cv::parallel_for_(cv::Range(0, levelCount), [&](const cv::Range& range) {
         for (int l = range.start; l < range.end; ++l) {
-            perLevel[l] = levelPolygons(grey, l + 1);
+            contours[l] = levelContours(grey, l + 1);
         }
     });
-    for (const std::vector<ShapedPolygon>& level : perLevel) {
-        for (const ShapedPolygon& shaped : level) {
-            acceptCandidate(shaped.vertices, result);
+    std::vector<const std::vector<cv::Point>*> outlines;
+    for (const auto& level : contours) {
+        for (const std::vector<cv::Point>& contour : level) {
+            if (canHoldQuad(contour)) {
+                outlines.push_back(&contour);
+            }
         }
+    }
+    std::vector<std::vector<cv::Point>> polygons(outlines.size());
+    cv::parallel_for_(cv::Range(0, static_cast<int>(outlines.size())), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) {
+            const std::vector<cv::Point>& contour = *outlines[static_cast<std::size_t>(i)];
+            cv::approxPolyDP(contour, polygons[static_cast<std::size_t>(i)],
+                             0.02 * cv::arcLength(contour, true), true);
+        }
+    });
+    for (const std::vector<cv::Point>& polygon : polygons) {
+        acceptCandidate(polygon, result);
     }
     return result;
 }

@@ -337,13 +337,13 @@ int main() {
     const int registered[4] = {1, 8, 32, 128};
     double summaryRatio = 0.0;
 
-    std::printf("# tracking step time per frame (median of 15 runs, 6 clean frames, 8 markers visible), ours "
+    std::printf("# tracking step time per frame (median of 25 runs, 8 clean frames, 8 markers visible), ours "
                 "vs ArUco DICT_6X6_250\n");
     for (const auto& size : sizes) {
         for (int count : registered) {
             const MarkerRegistry registry = registryOfArucoMarkers(count);
             Tally ours, aruco;
-            compare(size[0], size[1], clean, registry, 6, 15, ours, aruco);
+            compare(size[0], size[1], clean, registry, 8, 25, ours, aruco);
             const double ratio = ours.msPerFrame() / aruco.msPerFrame();
             if (size[0] == 640 && count == 8) {
                 summaryRatio = ratio;
