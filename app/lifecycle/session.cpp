@@ -28,7 +28,7 @@ bool onMainThread() {
     return std::this_thread::get_id() == mainThread;
 }
 
-// Step 11 of a session start: the main thread only handles window events until init is done. A
+// While init runs, the main thread only handles window events until init is done. A
 // quit asks the framework to shut down, but the wait goes on until init has returned.
 void pumpUntilInitDone() {
     while (!initDone.load(std::memory_order_acquire)) {
