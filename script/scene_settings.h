@@ -1,15 +1,13 @@
 #pragma once
 // Scene settings that the script changes and the renderer reads: the light and the render method.
+#include "platform/math/math3d.h"
+
 #include <cstdint>
 
 namespace tessivo {
 
-// A point or direction of the light, in camera space.
-struct LightVector {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-};
+// A point or direction of the light, in camera space (the renderer's 3-vector).
+using LightVector = Vec3;
 
 // How the frame is drawn and where the point light is.
 struct RenderSettings {

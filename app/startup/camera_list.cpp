@@ -1,0 +1,16 @@
+#include "app/startup/camera_list.h"
+
+#include "tracking/camera/camera.h"
+
+#include <cstdio>
+
+namespace tessivo {
+
+void printCameraNames() {
+    for (const std::string& name : listCameraNames()) {
+        std::printf("%s\n", name.c_str());
+    }
+    std::fflush(stdout);
+}
+
+} // namespace tessivo
