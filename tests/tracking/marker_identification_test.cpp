@@ -141,8 +141,8 @@ TEST(DetectMarkers, AMarkerRegisteredTwiceIsTheEarlierIndex) {
     const cv::Mat picture = scenegen::makeTestMarkerPicture(14);
     const scenegen::SceneFrame frame = renderMarkers({placedMarker(picture, 60, 20, 0, 0, 650)});
     int count = 0;
-    const auto detections =
-        detectMarkers(frame.workImage, registryOf({scenegen::makeTestMarkerPicture(15), picture, picture}), count);
+    const auto detections = detectMarkers(
+        frame.workImage, registryOf({scenegen::makeTestMarkerPicture(15), picture, picture}), count);
     ASSERT_EQ(count, 1);
     EXPECT_EQ((*detections)[0].markerIndex, 1);
 }
