@@ -27,14 +27,9 @@ Quad rotatedCorners(const Quad& quad, int rotation) {
     return out;
 }
 
-// The best pattern for one rotation of one candidate: the first pattern of the highest score above 0.6.
-CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotation,
-                               const MarkerRegistry& registry) {
-    // One patch and one grey patch per worker thread, reused from task to task.
-    thread_local cv::Mat patch;
-    thread_local GreyPatch grey;
-    warpCandidate(image, quad, rotation, patch);
-    makeGreyPatch(patch, grey);
+// The best pattern for one rotation's grey patch: the first pattern of the highest score above 0.6,
+// or markerIndex -1.
+CandidateMatch bestPatternFor(const GreyPatch& grey, int rotation, const MarkerRegistry& registry) {
     CandidateMatch best;
     best.score = acceptanceScore;
     for (int t = 0; t < registry.count(); ++t) {
@@ -44,6 +39,31 @@ CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotat
         }
     }
     return best;
+}
+
+// Merges the bests of rotations 0 ... 3 in rotation order with the strictly-higher rule; this picks what
+// one pass over (rotation, pattern) pairs in that order picks.
+CandidateMatch mergeRotations(const CandidateMatch* perRotation) {
+    CandidateMatch best;
+    best.score = acceptanceScore;
+    for (int r = 0; r < 4; ++r) {
+        const CandidateMatch& m = perRotation[r];
+        if (m.markerIndex >= 0 && m.score > best.score) {
+            best = m;
+        }
+    }
+    return best.markerIndex >= 0 ? best : CandidateMatch{};
+}
+
+// Warps one rotation of a candidate and finds its best pattern.
+CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotation,
+                               const MarkerRegistry& registry) {
+    // One patch and one grey patch per worker thread, reused from task to task.
+    thread_local cv::Mat patch;
+    thread_local GreyPatch grey;
+    warpCandidate(image, quad, rotation, patch);
+    makeGreyPatch(patch, grey);
+    return bestPatternFor(grey, rotation, registry);
 }
 
 } // namespace
@@ -88,21 +108,11 @@ double matchScore(const cv::Mat& pattern, const cv::Mat& patch) {
 }
 
 CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const MarkerRegistry& registry) {
-    CandidateMatch best;
-    best.score = acceptanceScore;
+    CandidateMatch perRotation[4];
     for (int r = 0; r < 4; ++r) {
-        for (int t = 0; t < registry.count(); ++t) {
-            const double s = greyPatchCorrelation(registry.entries[static_cast<std::size_t>(t)].grey,
-                                                  rotations[static_cast<std::size_t>(r)]);
-            if (s > best.score) {
-                best = {t, r, s};
-            }
-        }
+        perRotation[r] = bestPatternFor(rotations[static_cast<std::size_t>(r)], r, registry);
     }
-    if (best.markerIndex < 0) {
-        best.score = 0.0;
-    }
-    return best;
+    return mergeRotations(perRotation);
 }
 
 std::optional<std::vector<MarkerDetection>>
@@ -124,9 +134,8 @@ detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detecti
     }
     // With no patterns nothing can be identified, so the warps are skipped.
     if (registry.count() > 0 && !working.empty()) {
-        // Each (candidate, rotation) pair is one task; the rotations' bests are then merged in rotation
-        // order with the same strictly-higher rule, which picks what one pass in (rotation, pattern)
-        // order would pick.
+        // Each (candidate, rotation) pair is one task; the rotations' bests are then merged as bestMatch
+        // does.
         std::vector<CandidateMatch> perRotation;
         try {
             perRotation.resize(working.size() * 4);
@@ -149,15 +158,7 @@ detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detecti
             return std::nullopt;
         }
         for (std::size_t i = 0; i < working.size(); ++i) {
-            CandidateMatch best;
-            best.score = acceptanceScore;
-            for (std::size_t r = 0; r < 4; ++r) {
-                const CandidateMatch& m = perRotation[i * 4 + r];
-                if (m.markerIndex >= 0 && m.score > best.score) {
-                    best = m;
-                }
-            }
-            working[i].match = best.markerIndex >= 0 ? best : CandidateMatch{};
+            working[i].match = mergeRotations(&perRotation[i * 4]);
         }
     }
     int identified = 0;

@@ -137,6 +137,16 @@ TEST(DetectMarkers, CornerZeroFollowsThePatternUnderQuarterTurns) {
     }
 }
 
+TEST(DetectMarkers, AMarkerRegisteredTwiceIsTheEarlierIndex) {
+    const cv::Mat picture = scenegen::makeTestMarkerPicture(14);
+    const scenegen::SceneFrame frame = renderMarkers({placedMarker(picture, 60, 20, 0, 0, 650)});
+    int count = 0;
+    const auto detections = detectMarkers(
+        frame.workImage, registryOf({scenegen::makeTestMarkerPicture(15), picture, picture}), count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ((*detections)[0].markerIndex, 1);
+}
+
 TEST(DetectMarkers, TopDownPictureShowsPatternsMirrored) {
     // The identification relies on bottom-up rows: the displayed (top-down) picture does not match.
     const cv::Mat picture = scenegen::makeTestMarkerPicture(11);
