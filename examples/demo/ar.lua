@@ -8,6 +8,18 @@
 --   camera = "HD Pro Webcam C920"
 camera = "clip:clip/frame_%04d.png@30"
 
+-- A build that lacks some AR commands still runs the scene: each missing command becomes a stand-in
+-- that does nothing and returns nothing.
+for _, name in ipairs({"newFigure", "loadModel", "move", "rotateX", "rotateZ", "setAnimation",
+                       "playAnimation", "animate", "bindFigure", "checkCollision", "getOrigin",
+                       "getUpVector", "getFrontVector", "playSound", "loopSound", "stretchRect",
+                       "loadMarker", "setMarkerVertex", "setThreshold", "setLightPosition",
+                       "setLightDirection", "setRenderMethod", "setInterval"}) do
+  if AR[name] == nil then
+    AR[name] = function() end
+  end
+end
+
 -- Table layout (table units; x to the right, y away from the viewer, z down into the table, so a
 -- figure's height runs along -z).
 local MARKER_SIDE = 80
@@ -154,9 +166,9 @@ function main()
   AR.animate(walker, dt)
   AR.animate(jumper, dt)
 
-  local walkerError = AR.bindFigure(walker, markers[1])
-  local jumperError = AR.bindFigure(jumper, markers[2])
-  local crateError = AR.bindFigure(crate, markers[1], markers[2])
+  local walkerError = AR.bindFigure(walker, markers[1]) or -1
+  local jumperError = AR.bindFigure(jumper, markers[2]) or -1
+  local crateError = AR.bindFigure(crate, markers[1], markers[2]) or -1
 
   if walkerState == "out" and walkerError >= 0 and jumperError >= 0
       and AR.checkCollision(walker, "Root", jumper, "Root") then

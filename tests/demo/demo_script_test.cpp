@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace tessivo {
 namespace {
@@ -95,10 +96,14 @@ int recordCall(lua_State* state) {
     return 0;
 }
 
-// AR with every one of the 36 commands recording its calls; no other field.
-void installRecordingLibrary(lua_State* state, Recorder& recorder) {
+// AR with every one of the 36 commands (or those of `only`) recording its calls; no other field.
+void installRecordingLibrary(lua_State* state, Recorder& recorder,
+                             const std::set<std::string_view>* only = nullptr) {
     lua_newtable(state);
     for (std::string_view name : arCommandOrder) {
+        if (only && !only->count(name)) {
+            continue;
+        }
         lua_pushlstring(state, name.data(), name.size());
         lua_pushlightuserdata(state, &recorder);
         lua_pushlstring(state, name.data(), name.size());
@@ -132,6 +137,8 @@ TEST(DemoScript, CompilesAndChoosesTheBundledClip) {
     const std::string source = scriptSource();
     std::unique_ptr<lua_State, LuaClose> state(luaL_newstate());
     luaL_openlibs(state.get());
+    lua_newtable(state.get()); // the host always offers AR, here without commands
+    lua_setglobal(state.get(), "AR");
     ASSERT_EQ(luaL_loadbuffer(state.get(), source.data(), source.size(), "ar.lua"), 0)
         << lua_tostring(state.get(), -1);
     ASSERT_EQ(lua_pcall(state.get(), 0, 0, 0), 0) << lua_tostring(state.get(), -1);
@@ -215,6 +222,30 @@ TEST(DemoScript, PlaysItsSceneThroughOverTheArCommands) {
     EXPECT_EQ(std::count_if(boings.begin(), boings.end(),
                             [](const Call* c) { return c->arguments.at(1) == "tick.wav"; }),
               300 / framesPerTick);
+}
+
+TEST(DemoScript, RunsWhereTheBuildLacksTheFigureAndSoundCommands) {
+    // The commands of a build without figures, sound and stretchRect.
+    const std::set<std::string_view> present = {"setLightPosition", "setLightDirection", "setRenderMethod",
+                                                "setInterval",      "clearInterval",     "loadMarker",
+                                                "setMarkerVertex",  "setThreshold"};
+    const std::string source = scriptSource();
+    std::unique_ptr<lua_State, LuaClose> owner(luaL_newstate());
+    lua_State* state = owner.get();
+    luaL_openlibs(state);
+    Recorder recorder;
+    installRecordingLibrary(state, recorder, &present);
+    ASSERT_EQ(luaL_loadbuffer(state, source.data(), source.size(), "ar.lua"), 0);
+    ASSERT_EQ(lua_pcall(state, 0, 0, 0), 0) << lua_tostring(state, -1);
+    callGlobal(state, "init");
+    for (int frame = 0; frame < 60; ++frame) {
+        lua_pushnumber(state, 1.0 / 30.0);
+        lua_setglobal(state, "elapsedTime");
+        callGlobal(state, "main");
+    }
+    callGlobal(state, "onTick");
+    EXPECT_EQ(callsNamed(recorder, "loadMarker").size(), 2u);
+    EXPECT_EQ(callsNamed(recorder, "setMarkerVertex").size(), 8u);
 }
 
 } // namespace
