@@ -41,7 +41,8 @@ protected:
         unloadDevice(device);
         if (context_ != nullptr) SDL_GL_DeleteContext(context_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
-        SDL_Quit();
+        // SDL stays initialised for the process: quitting closes the display, which unloads Mesa's
+        // driver and leaves the leak checker unable to name (and so to pass over) its allocations.
     }
 
     // Tests drop their GL objects here, before the context goes.
