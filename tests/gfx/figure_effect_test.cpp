@@ -18,7 +18,8 @@ class FigureEffectTest : public testing::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
         ASSERT_TRUE(effect);
     }
