@@ -344,7 +344,11 @@ void applyDeviceState(GfxDevice& device) {
         glFrontFace(GL_CCW);
         glCullFace(s.cullMode == kCullCounterClockwise ? GL_FRONT : GL_BACK);
     }
-    if (s.alphaBlend) {
+    // Float render targets (the shadow map) take no blending: blending z / w with its own alpha
+    // would corrupt the stored depth, and classic hardware skips blending for such targets.
+    const bool floatTarget = device.renderTarget->kind == GfxSurfaceKind::TextureLevel &&
+                             device.renderTarget->texture->format == GfxTextureFormat::R32F;
+    if (s.alphaBlend && !floatTarget) {
         glEnable(GL_BLEND);
         glBlendFunc(glBlendFactor(s.srcBlend), glBlendFactor(s.destBlend));
     } else {

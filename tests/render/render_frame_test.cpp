@@ -205,6 +205,10 @@ TEST_F(RenderFrameTest, ShadowedMethodCastsTheOccludersShadow) {
     settings.lightPosition = Vec3{50, 0, 0};
     settings.lightDirection = Vec3{50, 0, 100};
     resources.backgroundTexture = nullptr;
+    // A plain frame before leaves alpha blending on; the shadow map must still hold plain depths.
+    setRenderState(device, GfxRenderState::AlphaBlendEnable, 1);
+    setRenderState(device, GfxRenderState::SrcBlend, kBlendSrcAlpha);
+    setRenderState(device, GfxRenderState::DestBlend, kBlendInvSrcAlpha);
     renderFrame(device, settings, resources, figures);
     expectBackBufferTargets();
     GfxTextureRef shadowTexture;
