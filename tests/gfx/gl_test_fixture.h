@@ -20,7 +20,8 @@ protected:
     static constexpr int kHeight = 96;
 
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no display";
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -39,9 +40,12 @@ protected:
     void TearDown() override {
         releaseGpuObjects();
         unloadDevice(device);
-        if (context_ != nullptr) SDL_GL_DeleteContext(context_);
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        SDL_Quit();
+        if (context_ != nullptr)
+            SDL_GL_DeleteContext(context_);
+        if (window_ != nullptr)
+            SDL_DestroyWindow(window_);
+        // SDL stays initialised for the process: quitting closes the display, which unloads Mesa's
+        // driver and leaves the leak checker unable to name (and so to pass over) its allocations.
     }
 
     // Tests drop their GL objects here, before the context goes.
@@ -77,6 +81,8 @@ private:
 };
 
 // Channel c (0 blue, 1 green, 2 red) of a 0xAARRGGBB pixel.
-inline int channel(std::uint32_t pixel, int c) { return static_cast<int>((pixel >> (8 * c)) & 0xFF); }
+inline int channel(std::uint32_t pixel, int c) {
+    return static_cast<int>((pixel >> (8 * c)) & 0xFF);
+}
 
 } // namespace tessivo::testing
