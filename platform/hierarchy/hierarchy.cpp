@@ -448,18 +448,12 @@ HRESULT loadMeshHierarchyFromMemory(const void* bytes, std::size_t length, Alloc
     if (!outRoot || !bytes) {
         return E_FAIL;
     }
-#ifdef TESSIVO_NO_XFILE_PARSER
-    (void)length;
-    (void)allocator;
-    return E_FAIL;
-#else
     xfile::XScene scene;
     const std::int32_t parsed = xfile::parseXFile(static_cast<const std::uint8_t*>(bytes), length, scene);
     if (parsed < 0) {
         return parsed;
     }
     return loadMeshHierarchyFromScene(scene, allocator, outRoot, outController);
-#endif
 }
 
 } // namespace tessivo

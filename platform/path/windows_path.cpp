@@ -53,6 +53,18 @@ std::string windowsFileNamePart(const std::string& path) {
     return path.substr(static_cast<std::size_t>(path.rend() - last));
 }
 
+bool isAbsoluteWindowsPath(const std::string& path) {
+    return (!path.empty() && isSeparator(path[0])) ||
+           (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
+}
+
+std::string joinWindowsPath(const std::string& base, const std::string& path) {
+    if (base.empty() || isAbsoluteWindowsPath(path)) {
+        return path;
+    }
+    return base + "/" + path;
+}
+
 std::string resolveWindowsPath(const std::string& directory, const std::string& path) {
     std::string rest = path;
     bool absolute = false;

@@ -12,6 +12,12 @@ std::string windowsDirectoryPart(const std::string& path);
 // The last component of a path (base name and extension).
 std::string windowsFileNamePart(const std::string& path);
 
+// True for a path that starts at a root: a separator or a drive letter.
+bool isAbsoluteWindowsPath(const std::string& path);
+
+// path when it is absolute or base is empty, otherwise base + "/" + path.
+std::string joinWindowsPath(const std::string& base, const std::string& path);
+
 // Resolves path (relative to directory, or absolute) the way Windows would find it. Components
 // that exist with their exact case are kept; others take the first entry (in name order) that
 // equals them ignoring ASCII case; a component with no match is kept as written, so the result
