@@ -8,9 +8,14 @@
 #include "script/marker_commands.h"
 #define TESSIVO_HAVE_MARKER_COMMANDS 1
 #endif
+#if __has_include("script/figure_commands.h")
+#include "script/figure_commands.h"
+#define TESSIVO_HAVE_FIGURE_COMMANDS 1
+#endif
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace tessivo {
@@ -26,9 +31,26 @@ std::vector<ArCommand> availableArCommands() {
         {"clearInterval", clearInterval},
     };
 #ifdef TESSIVO_HAVE_MARKER_COMMANDS
-    commands.push_back({"loadMarker", loadMarker});
-    commands.push_back({"setMarkerVertex", setMarkerVertex});
-    commands.push_back({"setThreshold", setThreshold});
+    commands.push_back({"loadMarker", arLoadMarker});
+    commands.push_back({"setMarkerVertex", arSetMarkerVertex});
+    commands.push_back({"setThreshold", arSetThreshold});
+#endif
+#ifdef TESSIVO_HAVE_FIGURE_COMMANDS
+    const ArCommand figureCommands[] = {
+        {"setTexturePath", ar::setTexturePath}, {"move", ar::move},
+        {"rotateX", ar::rotateX},               {"rotate", ar::rotate},
+        {"rotateZ", ar::rotateZ},               {"setEquip", ar::setEquip},
+        {"getEquip", ar::getEquip},             {"setAnimation", ar::setAnimation},
+        {"getAnimation", ar::getAnimation},     {"getAnimTime", ar::getAnimTime},
+        {"bindFigure", ar::bindFigure},         {"animate", ar::animate},
+        {"setTexture", ar::setTexture},         {"checkCollision", ar::checkCollision},
+        {"getTransfer", ar::getTransfer},       {"getPosition", ar::getPosition},
+        {"getUpVector", ar::getUpVector},       {"getFrontVector", ar::getFrontVector},
+        {"getOrigin", ar::getOrigin},           {"playAnimation", ar::playAnimation},
+        {"newFigure", ar::newFigure},           {"loadModel", ar::loadModel},
+        {"loadAnimation", ar::loadAnimation},   {"loadTexture", ar::loadTexture},
+    };
+    commands.insert(commands.end(), std::begin(figureCommands), std::end(figureCommands));
 #endif
     return commands;
 }
