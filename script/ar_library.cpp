@@ -20,15 +20,13 @@
 
 namespace tessivo {
 
+// Each command file declares its Lua C functions as tessivo::ar<Command> and adds its entries here;
+// the registration table puts them in their places by name.
 std::vector<ArCommand> availableArCommands() {
-    // Command files declare their functions either in tessivo or in tessivo::ar.
-    using namespace ar;
     std::vector<ArCommand> commands = {
-        {"setLightPosition", setLightPosition},
-        {"setLightDirection", setLightDirection},
-        {"setRenderMethod", setRenderMethod},
-        {"setInterval", setInterval},
-        {"clearInterval", clearInterval},
+        {"setLightPosition", arSetLightPosition}, {"setLightDirection", arSetLightDirection},
+        {"setRenderMethod", arSetRenderMethod},   {"setInterval", arSetInterval},
+        {"clearInterval", arClearInterval},
     };
 #ifdef TESSIVO_HAVE_MARKER_COMMANDS
     commands.push_back({"loadMarker", arLoadMarker});
@@ -37,18 +35,18 @@ std::vector<ArCommand> availableArCommands() {
 #endif
 #ifdef TESSIVO_HAVE_FIGURE_COMMANDS
     const ArCommand figureCommands[] = {
-        {"setTexturePath", ar::setTexturePath}, {"move", ar::move},
-        {"rotateX", ar::rotateX},               {"rotate", ar::rotate},
-        {"rotateZ", ar::rotateZ},               {"setEquip", ar::setEquip},
-        {"getEquip", ar::getEquip},             {"setAnimation", ar::setAnimation},
-        {"getAnimation", ar::getAnimation},     {"getAnimTime", ar::getAnimTime},
-        {"bindFigure", ar::bindFigure},         {"animate", ar::animate},
-        {"setTexture", ar::setTexture},         {"checkCollision", ar::checkCollision},
-        {"getTransfer", ar::getTransfer},       {"getPosition", ar::getPosition},
-        {"getUpVector", ar::getUpVector},       {"getFrontVector", ar::getFrontVector},
-        {"getOrigin", ar::getOrigin},           {"playAnimation", ar::playAnimation},
-        {"newFigure", ar::newFigure},           {"loadModel", ar::loadModel},
-        {"loadAnimation", ar::loadAnimation},   {"loadTexture", ar::loadTexture},
+        {"setTexturePath", arSetTexturePath}, {"move", arMove},
+        {"rotateX", arRotateX},               {"rotate", arRotate},
+        {"rotateZ", arRotateZ},               {"setEquip", arSetEquip},
+        {"getEquip", arGetEquip},             {"setAnimation", arSetAnimation},
+        {"getAnimation", arGetAnimation},     {"getAnimTime", arGetAnimTime},
+        {"bindFigure", arBindFigure},         {"animate", arAnimate},
+        {"setTexture", arSetTexture},         {"checkCollision", arCheckCollision},
+        {"getTransfer", arGetTransfer},       {"getPosition", arGetPosition},
+        {"getUpVector", arGetUpVector},       {"getFrontVector", arGetFrontVector},
+        {"getOrigin", arGetOrigin},           {"playAnimation", arPlayAnimation},
+        {"newFigure", arNewFigure},           {"loadModel", arLoadModel},
+        {"loadAnimation", arLoadAnimation},   {"loadTexture", arLoadTexture},
     };
     commands.insert(commands.end(), std::begin(figureCommands), std::end(figureCommands));
 #endif
@@ -106,7 +104,8 @@ std::int32_t toInt32(double value) {
 
 float degreesToRadians(double degrees) {
     constexpr float pi = 3.1415927f;
-    return static_cast<float>(static_cast<double>(static_cast<float>(degrees)) * static_cast<double>(pi) / 180.0);
+    return static_cast<float>(static_cast<double>(static_cast<float>(degrees)) * static_cast<double>(pi) /
+                              180.0);
 }
 
 } // namespace tessivo

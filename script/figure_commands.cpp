@@ -14,7 +14,6 @@ namespace tessivo {
 
 bool figureDeviceAvailable = false;
 
-namespace ar {
 namespace {
 
 // Argument `index` (already tested) as a byte string, embedded zeros kept.
@@ -82,18 +81,18 @@ int selectAnimation(lua_State* state, void (*select)(Figure&, const std::string&
 
 } // namespace
 
-int newFigure(lua_State* state) {
+int arNewFigure(lua_State* state) {
     requireStringArgument(state, 1);
     const std::int32_t index = tessivo::newFigure(textArgument(state, 1));
     lua_pushnumber(state, index);
     return 1;
 }
 
-int loadModel(lua_State* state) { return loadInto(state, addModel, "WARNING: Failed to load "); }
-int loadAnimation(lua_State* state) { return loadInto(state, addAnimation, "WARNING:Failed to load "); }
-int loadTexture(lua_State* state) { return loadInto(state, addTexture, "WARNING: Failed to load "); }
+int arLoadModel(lua_State* state) { return loadInto(state, addModel, "WARNING: Failed to load "); }
+int arLoadAnimation(lua_State* state) { return loadInto(state, addAnimation, "WARNING:Failed to load "); }
+int arLoadTexture(lua_State* state) { return loadInto(state, addTexture, "WARNING: Failed to load "); }
 
-int setTexture(lua_State* state) {
+int arSetTexture(lua_State* state) {
     requireNumberArguments(state, 1, 1);
     requireStringArgument(state, 2);
     requireNumberArguments(state, 3, 3);
@@ -103,14 +102,14 @@ int setTexture(lua_State* state) {
     return 0;
 }
 
-int setTexturePath(lua_State* state) {
+int arSetTexturePath(lua_State* state) {
     requireStringArgument(state, 1);
     // A directory longer than the limit is refused and the old one stays.
     setTextureDirectory(textArgument(state, 1));
     return 0;
 }
 
-int move(lua_State* state) {
+int arMove(lua_State* state) {
     requireNumberArguments(state, 1, 4);
     const float x = floatArgument(state, 2);
     const float y = floatArgument(state, 3);
@@ -119,33 +118,33 @@ int move(lua_State* state) {
     return 0;
 }
 
-int rotateX(lua_State* state) { return rotateBy(state, rotateAboutX); }
-int rotate(lua_State* state) { return rotateBy(state, rotateAboutY); }
-int rotateZ(lua_State* state) { return rotateBy(state, rotateAboutZ); }
+int arRotateX(lua_State* state) { return rotateBy(state, rotateAboutX); }
+int arRotate(lua_State* state) { return rotateBy(state, rotateAboutY); }
+int arRotateZ(lua_State* state) { return rotateBy(state, rotateAboutZ); }
 
-int getOrigin(lua_State* state) { return queryVector(state, origin); }
-int getFrontVector(lua_State* state) { return queryVector(state, frontVector); }
-int getUpVector(lua_State* state) { return queryVector(state, upVector); }
-int getTransfer(lua_State* state) { return queryVector(state, transfer); }
-int getPosition(lua_State* state) { return queryVector(state, position); }
+int arGetOrigin(lua_State* state) { return queryVector(state, origin); }
+int arGetFrontVector(lua_State* state) { return queryVector(state, frontVector); }
+int arGetUpVector(lua_State* state) { return queryVector(state, upVector); }
+int arGetTransfer(lua_State* state) { return queryVector(state, transfer); }
+int arGetPosition(lua_State* state) { return queryVector(state, position); }
 
-int setEquip(lua_State* state) {
+int arSetEquip(lua_State* state) {
     requireNumberArguments(state, 1, 2);
     const std::int32_t model = int32Argument(state, 2);
     selectModel(figureArgument(state, 1), model);
     return 0;
 }
 
-int getEquip(lua_State* state) {
+int arGetEquip(lua_State* state) {
     requireNumberArguments(state, 1, 1);
     lua_pushnumber(state, figureArgument(state, 1).currentModel);
     return 1;
 }
 
-int setAnimation(lua_State* state) { return selectAnimation(state, setAnimationByName); }
-int playAnimation(lua_State* state) { return selectAnimation(state, playAnimationByName); }
+int arSetAnimation(lua_State* state) { return selectAnimation(state, setAnimationByName); }
+int arPlayAnimation(lua_State* state) { return selectAnimation(state, playAnimationByName); }
 
-int getAnimation(lua_State* state) {
+int arGetAnimation(lua_State* state) {
     requireNumberArguments(state, 1, 1);
     const Figure& figure = figureArgument(state, 1);
     const std::optional<std::string> name = currentAnimationName(figure);
@@ -157,20 +156,20 @@ int getAnimation(lua_State* state) {
     return 1;
 }
 
-int getAnimTime(lua_State* state) {
+int arGetAnimTime(lua_State* state) {
     requireNumberArguments(state, 1, 1);
     lua_pushnumber(state, animationTime(figureArgument(state, 1)));
     return 1;
 }
 
-int animate(lua_State* state) {
+int arAnimate(lua_State* state) {
     requireNumberArguments(state, 1, 2);
     const float seconds = floatArgument(state, 2);
     advanceAnimation(figureArgument(state, 1), seconds);
     return 0;
 }
 
-int bindFigure(lua_State* state) {
+int arBindFigure(lua_State* state) {
     const int argumentCount = lua_gettop(state);
     double result = -1.0;
     bool usable = argumentCount >= 2;
@@ -189,7 +188,7 @@ int bindFigure(lua_State* state) {
     return 1;
 }
 
-int checkCollision(lua_State* state) {
+int arCheckCollision(lua_State* state) {
     bool collides = false;
     if (isNumberArgument(state, 1) && isStringArgument(state, 2) && isNumberArgument(state, 3) &&
         isStringArgument(state, 4)) {
@@ -200,5 +199,4 @@ int checkCollision(lua_State* state) {
     return 1;
 }
 
-} // namespace ar
 } // namespace tessivo

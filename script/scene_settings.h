@@ -15,7 +15,7 @@ struct LightVector {
 struct RenderSettings {
     LightVector lightPosition{0.0f, 0.0f, 0.0f};
     LightVector lightDirection{0.0f, 0.0f, 1.0f}; // the point the light looks at, not normalised
-    std::int32_t renderMethod = 0;                 // 0 plain; 1 lit with shadows (needs the figure effect)
+    std::int32_t renderMethod = 0;                // 0 plain; 1 lit with shadows (needs the figure effect)
 };
 
 // The settings of the running program; written by the scene commands and session start, read by
