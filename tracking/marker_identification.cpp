@@ -27,16 +27,22 @@ Quad rotatedCorners(const Quad& quad, int rotation) {
     return out;
 }
 
-// Identifies one candidate: four warps, four grey patches, every pattern against each.
-CandidateMatch identifyCandidate(const cv::Mat& image, const Quad& quad, const MarkerRegistry& registry) {
-    // One patch and one set of grey rotations per worker thread, reused from candidate to candidate.
+// The best pattern for one rotation of one candidate: the first pattern of the highest score above 0.6.
+CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotation, const MarkerRegistry& registry) {
+    // One patch and one grey patch per worker thread, reused from task to task.
     thread_local cv::Mat patch;
-    thread_local std::array<GreyPatch, 4> rotations;
-    for (int r = 0; r < 4; ++r) {
-        warpCandidate(image, quad, r, patch);
-        makeGreyPatch(patch, rotations[static_cast<std::size_t>(r)]);
+    thread_local GreyPatch grey;
+    warpCandidate(image, quad, rotation, patch);
+    makeGreyPatch(patch, grey);
+    CandidateMatch best;
+    best.score = acceptanceScore;
+    for (int t = 0; t < registry.count(); ++t) {
+        const double s = greyPatchCorrelation(registry.entries[static_cast<std::size_t>(t)].grey, grey);
+        if (s > best.score) {
+            best = {t, rotation, s};
+        }
     }
-    return bestMatch(rotations, registry);
+    return best;
 }
 
 } // namespace
@@ -79,23 +85,6 @@ double matchScore(const cv::Mat& pattern, const cv::Mat& patch) {
     return static_cast<double>(n * spq - sp * sq) / (std::sqrt(static_cast<double>(vp)) * std::sqrt(static_cast<double>(vq)));
 }
 
-void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
-    const float side = static_cast<float>(patternSize);
-    cv::Point2f source[4];
-    cv::Point2f destination[4];
-    const cv::Point2f patchCorners[4] = {{0.0f, 0.0f}, {0.0f, side}, {side, side}, {side, 0.0f}};
-    for (int k = 0; k < 4; ++k) {
-        source[k] = cv::Point2f(static_cast<float>(quad[static_cast<std::size_t>(k)].x),
-                                static_cast<float>(quad[static_cast<std::size_t>(k)].y));
-        destination[(rotation + k) % 4] = patchCorners[k];
-    }
-    // The transform is held as a 32-bit float matrix, as the warp receives it.
-    cv::Matx33f transform = cv::Matx33f(cv::getPerspectiveTransform(source, destination));
-    patch.create(patternSize, patternSize, image.type());
-    cv::warpPerspective(image, patch, cv::Matx33d(transform), patch.size(), cv::INTER_CUBIC, cv::BORDER_CONSTANT,
-                        cv::Scalar::all(0));
-}
-
 CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const MarkerRegistry& registry) {
     CandidateMatch best;
     best.score = acceptanceScore;
@@ -128,12 +117,21 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
     }
     // With no patterns nothing can be identified, so the warps are skipped.
     if (registry.count() > 0 && !working.empty()) {
+        // Each (candidate, rotation) pair is one task; the rotations' bests are then merged in rotation
+        // order with the same strictly-higher rule, which picks what one pass in (rotation, pattern)
+        // order would pick.
+        std::vector<CandidateMatch> perRotation;
+        try {
+            perRotation.resize(working.size() * 4);
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
         std::atomic<bool> outOfMemory{false};
-        cv::parallel_for_(cv::Range(0, static_cast<int>(working.size())), [&](const cv::Range& range) {
+        cv::parallel_for_(cv::Range(0, static_cast<int>(perRotation.size())), [&](const cv::Range& range) {
             try {
-                for (int i = range.start; i < range.end; ++i) {
-                    CandidateRecord& record = working[static_cast<std::size_t>(i)];
-                    record.match = identifyCandidate(image, record.corners, registry);
+                for (int task = range.start; task < range.end; ++task) {
+                    const CandidateRecord& record = working[static_cast<std::size_t>(task / 4)];
+                    perRotation[static_cast<std::size_t>(task)] = bestForRotation(image, record.corners, task % 4, registry);
                 }
             } catch (const std::bad_alloc&) {
                 outOfMemory = true;
@@ -141,6 +139,17 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
         });
         if (outOfMemory) {
             return std::nullopt;
+        }
+        for (std::size_t i = 0; i < working.size(); ++i) {
+            CandidateMatch best;
+            best.score = acceptanceScore;
+            for (std::size_t r = 0; r < 4; ++r) {
+                const CandidateMatch& m = perRotation[i * 4 + r];
+                if (m.markerIndex >= 0 && m.score > best.score) {
+                    best = m;
+                }
+            }
+            working[i].match = best.markerIndex >= 0 ? best : CandidateMatch{};
         }
     }
     int identified = 0;

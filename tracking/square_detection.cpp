@@ -3,6 +3,7 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessivo {
@@ -35,6 +36,15 @@ std::vector<ShapedPolygon> levelPolygons(const cv::Mat& grey, int level) {
     std::vector<ShapedPolygon> shaped;
     std::vector<cv::Point> polygon;
     for (const std::vector<cv::Point>& contour : contours) {
+        // The polygon's corners are contour points, so its area is at most the bounding box's:
+        // outlines that small can never pass, and need no approximation.
+        if (contour.size() < 4) {
+            continue;
+        }
+        const cv::Rect box = cv::boundingRect(contour);
+        if (static_cast<double>(box.width - 1) * static_cast<double>(box.height - 1) <= minQuadArea) {
+            continue;
+        }
         const double epsilon = 0.02 * cv::arcLength(contour, true);
         cv::approxPolyDP(contour, polygon, epsilon, true);
         if (isMarkerQuad(polygon)) {
@@ -45,6 +55,40 @@ std::vector<ShapedPolygon> levelPolygons(const cv::Mat& grey, int level) {
 }
 
 } // namespace
+
+void smoothedGreyPicture(const cv::Mat& image, cv::Mat& grey) {
+    const int width = image.cols & ~1;
+    const int height = image.rows & ~1;
+    grey.create(height, width, CV_8UC1);
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    // An odd last column is cut off by a copy so that no filter can read it.
+    const cv::Mat even = (width == image.cols) ? image.rowRange(0, height) : image(cv::Rect(0, 0, width, height)).clone();
+    // Bands of rows in parallel; each band carries 8 extra rows on either side so that its kept rows
+    // see the same neighbours as in one pass over the whole picture.
+    constexpr int bandPadding = 8;
+    const int bands = std::clamp(height / 64, 1, 8);
+    const int bandRows = ((height + bands - 1) / bands + 3) & ~3;
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        cv::Mat half;
+        cv::Mat smoothed;
+        for (int b = range.start; b < range.end; ++b) {
+            const int first = b * bandRows;
+            const int last = std::min(height, first + bandRows);
+            if (first >= last) {
+                continue;
+            }
+            const int from = std::max(0, first - bandPadding);
+            const int to = std::min(height, last + bandPadding);
+            const cv::Mat band = even.rowRange(from, to);
+            cv::pyrDown(band, half, cv::Size(width / 2, (to - from) / 2));
+            cv::pyrUp(half, smoothed, cv::Size(width, to - from));
+            cv::Mat kept = grey.rowRange(first, last);
+            cv::cvtColor(smoothed.rowRange(first - from, last - from), kept, cv::COLOR_BGR2GRAY);
+        }
+    });
+}
 
 double pointDistance(cv::Point a, cv::Point b) {
     const double dx = static_cast<double>(b.x) - a.x;
@@ -135,14 +179,8 @@ std::vector<Quad> findSquareCandidates(const cv::Mat& image) {
     if (width <= 0 || height <= 0) {
         return result;
     }
-    // Smooth the even-sized part through one pyramid step down and up, then grey it.
-    const cv::Mat even = image(cv::Rect(0, 0, width, height));
-    cv::Mat half;
-    cv::Mat smoothed;
-    cv::pyrDown(even, half, cv::Size(width / 2, height / 2));
-    cv::pyrUp(half, smoothed, cv::Size(width, height));
     cv::Mat grey;
-    cv::cvtColor(smoothed, grey, cv::COLOR_BGR2GRAY);
+    smoothedGreyPicture(image, grey);
 
     // The levels trace their contours independently; acceptance below keeps the level order.
     std::vector<ShapedPolygon> perLevel[levelCount];
