@@ -210,23 +210,36 @@ TEST(LoadModel, EncodingsOfOneFileGiveTheSameModel) {
     expectSameModel(digestOf("dxsdk/bat.x"), digestOf("dxsdk/bat_bin.x"));
 }
 
-TEST(LoadModel, FirstRotationKeyOfEveryBatAnimationIsItsFramePose) {
-    // The file's rotation keys turn into our quaternions so that the first key reproduces the
-    // frame matrix; a wrong sign shows as a mirrored rotation here.
-    CAllocateHierarchy model;
-    ASSERT_EQ(model.loadFromFile(scratchPath("dxsdk/bat.x")), S_OK);
-    int compared = 0;
-    for (const AnimationKeys& keys : model.getAnimController()->sets[0]->animations) {
-        const ModelFrame* frame = model.findFrame(keys.name);
-        ASSERT_NE(frame, nullptr);
-        const Mat4 pose = matrixScaleRotateTranslate(keys.scaleKeys.front().value, keys.rotationKeys.front().value,
-                                                     keys.translationKeys.front().value);
-        for (int k = 0; k < 16; ++k) {
-            EXPECT_NEAR(pose.m[k / 4][k % 4], frame->transformationMatrix.m[k / 4][k % 4], 2e-3f) << keys.name;
+TEST(LoadModel, FirstKeyOfEveryAnimationIsItsFramePose) {
+    // Wuson_Bind holds rotation keys, bat's set matrix keys; either way the first key must rebuild
+    // the frame matrix. A wrong rotation-key sign shows here as a mirrored rotation.
+    struct Case {
+        const char* file;
+        const char* set;
+        int animations;
+    };
+    for (const Case& c : {Case{"assimp/Testwuson.X", "Wuson_Bind", 39}, Case{"dxsdk/bat.x", "Anim-1", 45}}) {
+        SCOPED_TRACE(c.file);
+        CAllocateHierarchy model;
+        ASSERT_EQ(model.loadFromFile(scratchPath(c.file)), S_OK);
+        int compared = 0;
+        for (const auto& set : model.getAnimController()->sets) {
+            if (set->name != c.set) {
+                continue;
+            }
+            for (const AnimationKeys& keys : set->animations) {
+                const ModelFrame* frame = model.findFrame(keys.name);
+                ASSERT_NE(frame, nullptr);
+                const Mat4 pose = matrixScaleRotateTranslate(keys.scaleKeys.front().value, keys.rotationKeys.front().value,
+                                                             keys.translationKeys.front().value);
+                for (int k = 0; k < 16; ++k) {
+                    EXPECT_NEAR(pose.m[k / 4][k % 4], frame->transformationMatrix.m[k / 4][k % 4], 2e-3f) << keys.name;
+                }
+                ++compared;
+            }
         }
-        ++compared;
+        EXPECT_EQ(compared, c.animations);
     }
-    EXPECT_EQ(compared, 45);
 }
 
 TEST(LoadModel, InfluenceLimitOnTheRealFiles) {
