@@ -442,8 +442,9 @@ TEST(LoadModel, SetMaterialTextureReplacesOnlyWithinRange) {
     ASSERT_EQ(model.loadFromFile(scratchPath("crafted/A_global_material_ref.x")), S_OK);
     ModelMeshContainer& mc = *containersOf(model)[0];
     const TextureRef before = mc.materialTextures[0];
-    TextureRef picture;
-    ASSERT_EQ(createTextureFromImage(DecodedImage{1, 1, {1, 2, 3, 4}}, picture), S_OK);
+    const std::uint8_t texel[4] = {1, 2, 3, 4};
+    TextureRef picture = createTextureFromPixels(texel, 1, 1, 4, false);
+    ASSERT_NE(picture, nullptr);
     model.setMaterialTexture("Root", mc.numMaterials, picture);
     model.setMaterialTexture("NoFrame", 0, picture);
     model.setMaterialTexture("Root", 0, nullptr);
