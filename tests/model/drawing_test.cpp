@@ -238,9 +238,11 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
 
 TEST_F(ModelDrawing, SubsetWithoutTextureDrawsNothingInEitherPass) {
     load(stripModel(false, true));
+    model->findFrame("B1")->transformationMatrix = Mat4{}; // straight, so the quads stay where written
+    model->computeCombinedMatrices(nullptr);
     float leftColumn, leftRow, rightColumn, rightRow;
     toPixel(Vec3{-2, 0, 5}, leftColumn, leftRow);
-    toPixel(Vec3{2, 0.3f, 5}, rightColumn, rightRow); // on the untextured quad
+    toPixel(Vec3{2, 0, 5}, rightColumn, rightRow); // on the untextured quad
     for (const char* technique : {"plain", "RenderShadow", "RenderScene"}) {
         SCOPED_TRACE(technique);
         const bool withEffect = std::string(technique) != "plain";
