@@ -203,12 +203,15 @@ HRESULT CAllocateHierarchy::loadFromFile(const std::string& path) {
         result = cloneAnimationController(c, c.maxOutputs, c.maxSets, std::max(c.maxTracks, c.maxSets), c.maxEvents,
                                           animController);
         if (failed(result)) {
+            destroyModel();
             return result;
         }
     }
     result = linkBoneMatrices(rootFrame);
     if (failed(result)) {
-        animController.reset();
+        // A bone without its frame could never be drawn: the model is left empty, as after any
+        // other failed load.
+        destroyModel();
         return result;
     }
     return S_OK;

@@ -106,7 +106,8 @@ HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint
         influenceCount = std::max(influenceCount, static_cast<std::uint32_t>(bonesOfFace[f].size()));
     }
 
-    // Faces in attribute order, packed greedily into combinations within one attribute.
+    // Faces in attribute order; each goes into the first combination of its attribute that can take
+    // its bones, or starts a new one.
     const SortedFaces sorted = sortFacesByAttribute(source);
     struct Group {
         std::uint32_t attribId;
@@ -114,17 +115,24 @@ HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint
         std::vector<std::uint32_t> faces;
     };
     std::vector<Group> groups;
+    std::size_t firstOfAttribute = 0;
     for (std::uint32_t f : sorted.faceOrder) {
         const std::uint32_t attribute = source.attributes[f];
-        if (!groups.empty() && groups.back().attribId == attribute) {
-            std::vector<std::uint32_t> joined = unite(groups.back().bones, bonesOfFace[f]);
+        if (groups.empty() || groups.back().attribId != attribute) {
+            firstOfAttribute = groups.size();
+        }
+        bool placed = false;
+        for (std::size_t g = firstOfAttribute; g < groups.size() && !placed; ++g) {
+            std::vector<std::uint32_t> joined = unite(groups[g].bones, bonesOfFace[f]);
             if (joined.size() <= influenceCount) {
-                groups.back().bones = std::move(joined);
-                groups.back().faces.push_back(f);
-                continue;
+                groups[g].bones = std::move(joined);
+                groups[g].faces.push_back(f);
+                placed = true;
             }
         }
-        groups.push_back(Group{attribute, bonesOfFace[f], {f}});
+        if (!placed) {
+            groups.push_back(Group{attribute, bonesOfFace[f], {f}});
+        }
     }
 
     auto mesh = std::make_shared<Mesh>();

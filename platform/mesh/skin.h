@@ -58,8 +58,8 @@ struct BlendedMesh {
 std::uint32_t maxVertexInfluences(const SkinInfo& skin);
 
 // Converts a skinned mesh into a blended mesh whose combinations use at most maxInfluences bones.
-// Faces are taken in attribute order and packed into combinations while their bone sets fit; a
-// vertex used by several combinations is copied into each. A face influenced by more bones than
+// Faces are taken in attribute order, each into the first combination of its attribute whose bone
+// set can take its bones; a vertex used by several combinations is copied into each. A face influenced by more bones than
 // the limit keeps its strongest ones. Per vertex, the weights of the combination's bones are
 // renormalised to sum to 1 and stored in the order of the places. E_INVALIDARG when the skin's
 // vertex count differs from the mesh's or maxInfluences is 0.
