@@ -3,9 +3,6 @@
 #include "figure/figure_list.h"
 
 namespace tessivo {
-
-ModelDrawers modelDrawers;
-
 namespace {
 
 CAllocateHierarchy* drawableModel(Figure& figure) {
@@ -18,36 +15,25 @@ CAllocateHierarchy* drawableModel(Figure& figure) {
 
 } // namespace
 
-HRESULT drawPlain(Figure& figure, GfxDevice* device) {
+HRESULT drawPlain(Figure& figure, GfxDevice& device) {
     CAllocateHierarchy* model = drawableModel(figure);
-    if (!model || !modelDrawers.drawPlain) {
-        return S_OK;
-    }
-    return modelDrawers.drawPlain(*model, device);
+    return model ? model->drawPlainModel(device) : S_OK;
 }
 
-HRESULT drawWithEffect(Figure& figure, GfxDevice* device, GfxEffect* effect) {
+HRESULT drawWithEffect(Figure& figure, GfxDevice& device, GfxEffect& effect) {
     CAllocateHierarchy* model = drawableModel(figure);
-    if (!model || !modelDrawers.drawWithEffect) {
-        return S_OK;
-    }
-    return modelDrawers.drawWithEffect(*model, device, effect);
+    return model ? model->drawModelWithEffect(device, effect) : S_OK;
 }
 
-void drawListedFiguresPlain(GfxDevice* device) {
+std::vector<Figure*> listedFigures() {
+    std::vector<Figure*> figures;
+    figures.reserve(drawList.size());
     for (const std::int32_t index : drawList) {
         if (Figure* figure = figureAt(index)) {
-            drawPlain(*figure, device);
+            figures.push_back(figure);
         }
     }
-}
-
-void drawListedFiguresWithEffect(GfxDevice* device, GfxEffect* effect) {
-    for (const std::int32_t index : drawList) {
-        if (Figure* figure = figureAt(index)) {
-            drawWithEffect(*figure, device, effect);
-        }
-    }
+    return figures;
 }
 
 } // namespace tessivo

@@ -136,34 +136,12 @@ TEST_F(FigureModels, SetMarkerMatrixRecomputesTheCurrentModelsFrames) {
     EXPECT_FLOAT_EQ(combined.m[3][0], 1);
 }
 
-std::vector<const CAllocateHierarchy*> drawnModels;
-HRESULT recordPlain(CAllocateHierarchy& model, GfxDevice*) {
-    drawnModels.push_back(&model);
-    return S_OK;
-}
-HRESULT recordWithEffect(CAllocateHierarchy& model, GfxDevice*, GfxEffect*) {
-    drawnModels.push_back(&model);
-    return S_OK;
-}
-
-TEST_F(FigureModels, ListedFiguresDrawInListOrderAsOftenAsListed) {
-    modelDrawers = {recordPlain, recordWithEffect};
+TEST_F(FigureModels, ListedFiguresComeInListOrderAsOftenAsListed) {
     newFigure("a");
     newFigure("b");
-    newFigure("no model");
-    ASSERT_TRUE(addModel(*figureAt(0), path("octa.x")));
-    ASSERT_TRUE(addModel(*figureAt(1), path("torso.x")));
-    const CAllocateHierarchy* a = figureAt(0)->models[0].get();
-    const CAllocateHierarchy* b = figureAt(1)->models[0].get();
-    drawList = {1, 2, 0, 1};
-    const std::vector<const CAllocateHierarchy*> expected = {b, a, b};
-
-    drawnModels.clear();
-    drawListedFiguresPlain(nullptr);
-    EXPECT_EQ(drawnModels, expected);
-    drawnModels.clear();
-    drawListedFiguresWithEffect(nullptr, nullptr);
-    EXPECT_EQ(drawnModels, expected);
+    drawList = {1, 0, 1, 7};
+    const std::vector<Figure*> expected = {figureAt(1), figureAt(0), figureAt(1)};
+    EXPECT_EQ(listedFigures(), expected);
 }
 
 } // namespace

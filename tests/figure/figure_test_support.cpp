@@ -3,7 +3,6 @@
 #include "app/event_log/event_log.h"
 #include "assets/asset_reader.h"
 #include "figure/camera_model.h"
-#include "figure/figure_drawing.h"
 #include "figure/figure_list.h"
 #include "model/texture_directory.h"
 #include "script/ar_library.h"
@@ -103,7 +102,6 @@ void resetFigureWorld() {
     context.poseErrorThreshold = defaultPoseErrorThreshold;
     cameraModel = CameraModel{};
     figureDeviceAvailable = false;
-    modelDrawers = ModelDrawers{};
     setTextureDirectory(".");
 }
 
