@@ -90,10 +90,11 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float translation[3] = {0, 0, 0};
     const int pointCount = static_cast<int>(picks.size() * 4);
-    const double error = inputs.estimate ? inputs.estimate(pointCount, objectPoints.data(), imagePoints.data(),
-                                                           static_cast<double>(inputs.focalLength),
-                                                           bindingCriteria, rotation, translation)
-                                         : -1.0;
+    const double error =
+        inputs.estimate
+            ? inputs.estimate(pointCount, objectPoints.data(), imagePoints.data(),
+                              static_cast<double>(inputs.focalLength), bindingCriteria, rotation, translation)
+            : -1.0;
 
     if (error >= 0.0 && error < inputs.poseErrorThreshold) { // a NaN fails both tests
         Mat4 marker;

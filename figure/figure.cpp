@@ -7,7 +7,9 @@
 namespace tessivo {
 namespace {
 
-Vec3 row(const Mat4& matrix, int index) { return {matrix.m[index][0], matrix.m[index][1], matrix.m[index][2]}; }
+Vec3 row(const Mat4& matrix, int index) {
+    return {matrix.m[index][0], matrix.m[index][1], matrix.m[index][2]};
+}
 
 // The current model, or null when the index names none.
 CAllocateHierarchy* currentModelOf(const Figure& figure) {
@@ -49,15 +51,23 @@ void selectByName(Figure& figure, const std::string& name, PlaybackType playback
 
 } // namespace
 
-Mat4 worldMatrix(const Figure& figure) { return matrixMultiply(figure.localMatrix, figure.markerMatrix); }
+Mat4 worldMatrix(const Figure& figure) {
+    return matrixMultiply(figure.localMatrix, figure.markerMatrix);
+}
 
 void translate(Figure& figure, float x, float y, float z) {
     figure.localMatrix = matrixMultiply(figure.localMatrix, matrixTranslation(x, y, z));
 }
 
-void rotateAboutX(Figure& figure, float angle) { rotateInPlace(figure, matrixRotationX(angle)); }
-void rotateAboutY(Figure& figure, float angle) { rotateInPlace(figure, matrixRotationY(angle)); }
-void rotateAboutZ(Figure& figure, float angle) { rotateInPlace(figure, matrixRotationZ(angle)); }
+void rotateAboutX(Figure& figure, float angle) {
+    rotateInPlace(figure, matrixRotationX(angle));
+}
+void rotateAboutY(Figure& figure, float angle) {
+    rotateInPlace(figure, matrixRotationY(angle));
+}
+void rotateAboutZ(Figure& figure, float angle) {
+    rotateInPlace(figure, matrixRotationZ(angle));
+}
 
 HRESULT setMarkerMatrix(Figure& figure, const Mat4& marker) {
     figure.markerMatrix = marker;
@@ -66,10 +76,18 @@ HRESULT setMarkerMatrix(Figure& figure, const Mat4& marker) {
     return model ? model->computeCombinedMatrices(&world) : S_OK;
 }
 
-Vec3 transfer(const Figure& figure) { return row(figure.localMatrix, 3); }
-Vec3 origin(const Figure& figure) { return row(figure.markerMatrix, 3); }
-Vec3 position(const Figure& figure) { return row(worldMatrix(figure), 3); }
-Vec3 upVector(const Figure& figure) { return row(worldMatrix(figure), 1); }
+Vec3 transfer(const Figure& figure) {
+    return row(figure.localMatrix, 3);
+}
+Vec3 origin(const Figure& figure) {
+    return row(figure.markerMatrix, 3);
+}
+Vec3 position(const Figure& figure) {
+    return row(worldMatrix(figure), 3);
+}
+Vec3 upVector(const Figure& figure) {
+    return row(worldMatrix(figure), 1);
+}
 
 Vec3 frontVector(const Figure& figure) {
     const Vec3 z = row(worldMatrix(figure), 2);
@@ -99,10 +117,9 @@ bool addAnimation(Figure& figure, const std::string& path) {
     if (const AnimationController* controller = source.getAnimController()) {
         for (const std::unique_ptr<CAllocateHierarchy>& model : figure.models) {
             std::shared_ptr<AnimationController> clone;
-            const HRESULT cloned =
-                cloneAnimationController(*controller, controller->maxOutputs, controller->maxSets,
-                                         std::max(controller->maxTracks, controller->maxSets),
-                                         controller->maxEvents, clone);
+            const HRESULT cloned = cloneAnimationController(
+                *controller, controller->maxOutputs, controller->maxSets,
+                std::max(controller->maxTracks, controller->maxSets), controller->maxEvents, clone);
             if (!failed(cloned)) {
                 // Refused by a model that has a controller already: that model keeps its own.
                 model->adoptAnimController(std::move(clone));
@@ -130,8 +147,12 @@ void selectModel(Figure& figure, std::int32_t index) {
     figure.models[static_cast<std::size_t>(index)]->selectAnimationSet(0, playLoop);
 }
 
-void setAnimationByName(Figure& figure, const std::string& name) { selectByName(figure, name, playLoop); }
-void playAnimationByName(Figure& figure, const std::string& name) { selectByName(figure, name, playOnce); }
+void setAnimationByName(Figure& figure, const std::string& name) {
+    selectByName(figure, name, playLoop);
+}
+void playAnimationByName(Figure& figure, const std::string& name) {
+    selectByName(figure, name, playOnce);
+}
 
 std::optional<std::string> currentAnimationName(const Figure& figure) {
     const AnimationController* controller = currentController(figure);

@@ -10,7 +10,9 @@ std::int32_t newFigure(std::string name) {
     return figureCount() - 1;
 }
 
-std::int32_t figureCount() { return static_cast<std::int32_t>(figureList.size()); }
+std::int32_t figureCount() {
+    return static_cast<std::int32_t>(figureList.size());
+}
 
 Figure* figureAt(std::int32_t index) {
     if (index < 0 || index >= figureCount()) {
@@ -19,7 +21,9 @@ Figure* figureAt(std::int32_t index) {
     return figureList[static_cast<std::size_t>(index)].get();
 }
 
-void clearDrawList() { drawList.clear(); }
+void clearDrawList() {
+    drawList.clear();
+}
 
 void destroyAllFigures() {
     for (std::unique_ptr<Figure>& figure : figureList) {

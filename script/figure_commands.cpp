@@ -88,9 +88,15 @@ int arNewFigure(lua_State* state) {
     return 1;
 }
 
-int arLoadModel(lua_State* state) { return loadInto(state, addModel, "WARNING: Failed to load "); }
-int arLoadAnimation(lua_State* state) { return loadInto(state, addAnimation, "WARNING:Failed to load "); }
-int arLoadTexture(lua_State* state) { return loadInto(state, addTexture, "WARNING: Failed to load "); }
+int arLoadModel(lua_State* state) {
+    return loadInto(state, addModel, "WARNING: Failed to load ");
+}
+int arLoadAnimation(lua_State* state) {
+    return loadInto(state, addAnimation, "WARNING:Failed to load ");
+}
+int arLoadTexture(lua_State* state) {
+    return loadInto(state, addTexture, "WARNING: Failed to load ");
+}
 
 int arSetTexture(lua_State* state) {
     requireNumberArguments(state, 1, 1);
@@ -118,15 +124,31 @@ int arMove(lua_State* state) {
     return 0;
 }
 
-int arRotateX(lua_State* state) { return rotateBy(state, rotateAboutX); }
-int arRotate(lua_State* state) { return rotateBy(state, rotateAboutY); }
-int arRotateZ(lua_State* state) { return rotateBy(state, rotateAboutZ); }
+int arRotateX(lua_State* state) {
+    return rotateBy(state, rotateAboutX);
+}
+int arRotate(lua_State* state) {
+    return rotateBy(state, rotateAboutY);
+}
+int arRotateZ(lua_State* state) {
+    return rotateBy(state, rotateAboutZ);
+}
 
-int arGetOrigin(lua_State* state) { return queryVector(state, origin); }
-int arGetFrontVector(lua_State* state) { return queryVector(state, frontVector); }
-int arGetUpVector(lua_State* state) { return queryVector(state, upVector); }
-int arGetTransfer(lua_State* state) { return queryVector(state, transfer); }
-int arGetPosition(lua_State* state) { return queryVector(state, position); }
+int arGetOrigin(lua_State* state) {
+    return queryVector(state, origin);
+}
+int arGetFrontVector(lua_State* state) {
+    return queryVector(state, frontVector);
+}
+int arGetUpVector(lua_State* state) {
+    return queryVector(state, upVector);
+}
+int arGetTransfer(lua_State* state) {
+    return queryVector(state, transfer);
+}
+int arGetPosition(lua_State* state) {
+    return queryVector(state, position);
+}
 
 int arSetEquip(lua_State* state) {
     requireNumberArguments(state, 1, 2);
@@ -141,8 +163,12 @@ int arGetEquip(lua_State* state) {
     return 1;
 }
 
-int arSetAnimation(lua_State* state) { return selectAnimation(state, setAnimationByName); }
-int arPlayAnimation(lua_State* state) { return selectAnimation(state, playAnimationByName); }
+int arSetAnimation(lua_State* state) {
+    return selectAnimation(state, setAnimationByName);
+}
+int arPlayAnimation(lua_State* state) {
+    return selectAnimation(state, playAnimationByName);
+}
 
 int arGetAnimation(lua_State* state) {
     requireNumberArguments(state, 1, 1);

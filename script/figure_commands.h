@@ -10,7 +10,6 @@ namespace tessivo {
 // session end clears it.
 extern bool figureDeviceAvailable;
 
-
 // newFigure(name): creates a figure named name; returns its index.
 int arNewFigure(lua_State* state);
 // loadModel(f, path): adds a model to figure f; logs "WARNING: Failed to load <path>" on failure.

@@ -23,7 +23,8 @@ void setUpFrame(int markerCount) {
     context.detection.detectionTable.clear();
 
     const float angle = 20.0f * 3.1415927f / 180.0f;
-    const float rotation[9] = {1, 0, 0, 0, std::cos(angle), -std::sin(angle), 0, std::sin(angle), std::cos(angle)};
+    const float rotation[9] = {
+        1, 0, 0, 0, std::cos(angle), -std::sin(angle), 0, std::sin(angle), std::cos(angle)};
     const float translation[3] = {10, -5, 600};
     // The markers stand at different heights: the solver for more than four points needs depth.
     const float offsets[4][3] = {{-100, -100, 0}, {100, -100, 60}, {100, 100, 0}, {-100, 100, -60}};
@@ -38,7 +39,8 @@ void setUpFrame(int markerCount) {
                                   offsets[marker][2]};
             points.insert(points.end(), {record.vertices[k].x, record.vertices[k].y, record.vertices[k].z});
         }
-        const std::vector<float> image = projectPoints(4, points.data(), defaultFocalLength, rotation, translation);
+        const std::vector<float> image =
+            projectPoints(4, points.data(), defaultFocalLength, rotation, translation);
         for (int k = 0; k < 4; ++k) {
             record.corners[k] = cv::Point(static_cast<int>(std::lround(image[2 * k] + 320.0f)),
                                           static_cast<int>(std::lround(image[2 * k + 1] + 240.0f)));

@@ -38,8 +38,8 @@ protected:
         inputs.viewportHeight = 480.0f;
         inputs.estimate = [this](int n, const float* object, const float* image, double focal,
                                  const PoseTermination& criteria, float* rotation, float* translation) {
-            calls.push_back({std::vector<float>(object, object + 3 * n), std::vector<float>(image, image + 2 * n),
-                             focal, criteria});
+            calls.push_back({std::vector<float>(object, object + 3 * n),
+                             std::vector<float>(image, image + 2 * n), focal, criteria});
             for (int i = 0; i < 9; ++i) {
                 rotation[i] = static_cast<float>(i + 1);
             }
@@ -174,12 +174,14 @@ TEST_F(Binding, AcceptHoldOneFrameThenReject) {
         std::vector<FrameStep> steps;
     };
     const Sequence sequences[] = {
-        {"accept, hold, reject", {{true, 1.0f, 1.0, true, 1.0}, {true, 3.0f, 1.0, true, 3.0}, {true, 3.0f, -1.0, false, 3.0}}},
+        {"accept, hold, reject",
+         {{true, 1.0f, 1.0, true, 1.0}, {true, 3.0f, 1.0, true, 3.0}, {true, 3.0f, -1.0, false, 3.0}}},
         {"out of view keeps lastPoseError and the held frame",
          {{true, 1.0f, 1.0, true, 1.0}, {false, 0, -1.0, false, 1.0}, {true, 3.0f, 1.0, true, 3.0}}},
         {"exactly the threshold is rejected", {{true, 2.5f, -1.0, false, 2.5}}},
         {"a failed first estimate", {{true, -1.0f, -1.0, false, -1.0}}},
-        {"a failed estimate after an accepted one is held", {{true, 0.5f, 0.5, true, 0.5}, {true, -1.0f, 0.5, true, -1.0}}},
+        {"a failed estimate after an accepted one is held",
+         {{true, 0.5f, 0.5, true, 0.5}, {true, -1.0f, 0.5, true, -1.0}}},
         {"accept after a rejection", {{true, 3.0f, -1.0, false, 3.0}, {true, 0.0f, 0.0, true, 0.0}}},
     };
     for (const Sequence& sequence : sequences) {
@@ -216,7 +218,8 @@ TEST_F(Binding, HeldFrameKeepsTheAcceptedPose) {
     errors = {1.0f, 3.0f};
     bind({0});
     const Mat4 accepted = figureAt(0)->markerMatrix;
-    inputs.estimate = [](int, const float*, const float*, double, const PoseTermination&, float* r, float* t) {
+    inputs.estimate = [](int, const float*, const float*, double, const PoseTermination&, float* r,
+                         float* t) {
         for (int i = 0; i < 9; ++i) {
             r[i] = 0;
         }
@@ -250,7 +253,8 @@ TEST(BindingWithTracking, AFaceOnSquareIsAcceptedAtItsDistance) {
     record.score = 0.9;
     for (int k = 0; k < 4; ++k) {
         record.vertices[k] = {vertices[k][0], vertices[k][1], 0.0f};
-        record.corners[k] = cv::Point(320 + static_cast<int>(vertices[k][0] * 2), 240 + static_cast<int>(vertices[k][1] * 2));
+        record.corners[k] =
+            cv::Point(320 + static_cast<int>(vertices[k][0] * 2), 240 + static_cast<int>(vertices[k][1] * 2));
     }
     context.detection.detectionTable = {record};
     context.detection.detectionCount = 1;

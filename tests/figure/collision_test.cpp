@@ -46,10 +46,8 @@ TEST_F(Collision, FailuresAreFalse) {
         const char* frameB;
     };
     const Case cases[] = {
-        {"wrong letter case", 0, "body", 0, "Body"},
-        {"no such frame", 0, "Body", 1, "Leg"},
-        {"index = number of figures", 0, "Body", 3, "Body"},
-        {"negative index", -1, "Body", 0, "Body"},
+        {"wrong letter case", 0, "body", 0, "Body"},         {"no such frame", 0, "Body", 1, "Leg"},
+        {"index = number of figures", 0, "Body", 3, "Body"}, {"negative index", -1, "Body", 0, "Body"},
         {"figure without model", 2, "Body", 0, "Body"},
     };
     for (const Case& c : cases) {

@@ -43,7 +43,8 @@ protected:
 TEST_F(FigureCommands, ArgumentConversionsAndErrors) {
     runAll({
         {"assert(AR.newFigure('g') == 1 and AR.newFigure('h') == 2)", ""},
-        {"AR.move(0.9, 1, 2, 3); local x, y, z = AR.getTransfer(0); assert(x == 1 and y == 2 and z == 3)", ""},
+        {"AR.move(0.9, 1, 2, 3); local x, y, z = AR.getTransfer(0); assert(x == 1 and y == 2 and z == 3)",
+         ""},
         {"AR.move(-0.5, 1, 0, 0); assert(AR.getTransfer(0) == 1)", ""},
         {"AR.move(-1, 1, 2, 3)", "bad argument(illegal figure index)"},
         {"AR.move(1, 1, 2, 3)", "bad argument(illegal figure index)"},
@@ -55,7 +56,8 @@ TEST_F(FigureCommands, ArgumentConversionsAndErrors) {
         {"AR.move(0, 0, 5, 0); AR.rotateX(0, 90); local x, y, z = AR.getUpVector(0);"
          "assert(math.abs(y) < 1e-6 and z == 1); assert(select(2, AR.getTransfer(0)) == 5)",
          ""},
-        {"AR.rotate(0, '90'); local x, y, z = AR.getFrontVector(0); assert(x == -1 and math.abs(z) < 1e-6)", ""},
+        {"AR.rotate(0, '90'); local x, y, z = AR.getFrontVector(0); assert(x == -1 and math.abs(z) < 1e-6)",
+         ""},
         {"AR.rotateZ(0, 90); local x, y = AR.getUpVector(0); assert(x == -1)", ""},
         {"AR.rotateX(0, {})", "bad arguments(type error)"},
         {"AR.rotateX(0)", "bad arguments(type error)"},
@@ -94,11 +96,13 @@ TEST_F(FigureCommands, LoadingCommands) {
          ""},
         {"AR.loadModel(0, dir .. 'octa.x'); assert(AR.getAnimation(0) == nil)", ""},
         {"AR.loadModel(0, dir .. 'octa.x'); AR.loadAnimation(0, dir .. 'anims.x');"
-         "assert(AR.getAnimation(0) == 'Walk'); AR.playAnimation(0, 'Run'); assert(AR.getAnimation(0) == 'Run');"
+         "assert(AR.getAnimation(0) == 'Walk'); AR.playAnimation(0, 'Run'); assert(AR.getAnimation(0) == "
+         "'Run');"
          "AR.setAnimation(0, 'Nope'); assert(AR.getAnimation(0) == 'Run');"
          "AR.animate(0, 0.25); assert(AR.getAnimTime(0) == 0.25)",
          ""},
-        {"AR.loadModel(0, dir .. 'octa.x'); AR.move(0, 2, 0, 0); AR.newFigure('g'); AR.loadModel(1, dir .. 'octa.x');"
+        {"AR.loadModel(0, dir .. 'octa.x'); AR.move(0, 2, 0, 0); AR.newFigure('g'); AR.loadModel(1, dir .. "
+         "'octa.x');"
          "assert(AR.checkCollision(0, 'Body', 1, 'Body') == true);"
          "assert(AR.checkCollision(0, 'Body', 1, 'body') == false)",
          ""},
@@ -144,7 +148,8 @@ TEST_F(FigureCommands, FailedLoadsWriteTheirWarningLines) {
     newFigure("f");
     const std::string before = test::eventLogText();
     EXPECT_EQ(state.run("AR.loadModel(0, string.rep('p', 600))"), "");
-    EXPECT_EQ(test::eventLogText().substr(before.size()), "WARNING: Failed to load " + std::string(600, 'p') + "\n");
+    EXPECT_EQ(test::eventLogText().substr(before.size()),
+              "WARNING: Failed to load " + std::string(600, 'p') + "\n");
 }
 
 } // namespace

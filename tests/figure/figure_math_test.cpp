@@ -37,7 +37,8 @@ TEST(FigureMath, TranslateAfterARotationMovesAlongTheMarkerAxes) {
     translate(figure, 1, 0, 0);
     expectVec(transfer(figure), {1, 0, 0});
     // The figure's own X axis stays turned.
-    expectVec({figure.localMatrix.m[0][0], figure.localMatrix.m[0][1], figure.localMatrix.m[0][2]}, {0, 0, -1});
+    expectVec({figure.localMatrix.m[0][0], figure.localMatrix.m[0][1], figure.localMatrix.m[0][2]},
+              {0, 0, -1});
 }
 
 struct InPlaceCase {

@@ -50,7 +50,9 @@ std::string readFile(const std::filesystem::path& path) {
 
 std::string octahedronModelText(const std::string& frameName) {
     return "xof 0303txt 0032\n"
-           "Frame " + frameName + " {\n"
+           "Frame " +
+           frameName +
+           " {\n"
            " FrameTransformMatrix { 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n"
            " Mesh Octahedron {\n"
            "  6;\n"
@@ -69,7 +71,8 @@ std::string octahedronModelText(const std::string& frameName) {
 
 std::string animationText() {
     auto set = [](const std::string& name) {
-        return "AnimationSet " + name + " {\n"
+        return "AnimationSet " + name +
+               " {\n"
                " Animation {\n"
                "  { Body }\n"
                "  AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 4800;3;1.0,0.0,0.0;;; }\n"
@@ -111,7 +114,9 @@ CommandState::CommandState() : state_(luaL_newstate()) {
     lua_pop(state_, 1);
 }
 
-CommandState::~CommandState() { lua_close(state_); }
+CommandState::~CommandState() {
+    lua_close(state_);
+}
 
 std::string CommandState::run(const std::string& code) {
     if (luaL_loadstring(state_, code.c_str()) != 0 || lua_pcall(state_, 0, 0, 0) != 0) {

@@ -24,7 +24,8 @@ class FigureRender : public testing::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         test::resetFigureWorld();
         ASSERT_EQ(loadSprite(device, sprite), kGfxOk);
         ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
@@ -63,7 +64,8 @@ protected:
         inputs.registeredMarkers = 1;
         inputs.viewportWidth = kWidth;
         inputs.viewportHeight = kHeight;
-        inputs.estimate = [](int, const float*, const float*, double, const PoseTermination&, float* r, float* t) {
+        inputs.estimate = [](int, const float*, const float*, double, const PoseTermination&, float* r,
+                             float* t) {
             const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
             std::copy(identity, identity + 9, r);
             t[0] = 10, t[1] = 0, t[2] = 500;
