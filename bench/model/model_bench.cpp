@@ -41,10 +41,18 @@ void operator delete(void* p) noexcept {
         std::free(p);
     }
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete[](void* p) noexcept {
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 
 namespace tessivo {
 namespace {
@@ -61,12 +69,13 @@ std::string encipheredCopy(const std::string& relative) {
     const std::filesystem::path target = folder / relative;
     if (!std::filesystem::exists(target)) {
         std::ifstream in(models / relative, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
         const auto key = assetKey(assetBaseName(relative), assetKeySuffix());
         rc4Apply(key.data(), key.size(), bytes.data(), bytes.size());
         std::filesystem::create_directories(target.parent_path());
-        std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(target, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     return target.string();
 }
@@ -89,7 +98,8 @@ void loadModel(benchmark::State& state, const std::string& relative) {
         benchmark::DoNotOptimize(model.rootFrame);
     }
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
-    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(models / relative)) / (1024.0 * 1024.0);
+    state.counters["file_MB"] =
+        static_cast<double>(std::filesystem::file_size(models / relative)) / (1024.0 * 1024.0);
 }
 
 BENCHMARK_CAPTURE(loadModel, tiny_4anim, std::string("dxsdk/tiny_4anim.x"))->Unit(benchmark::kMillisecond);

@@ -15,7 +15,9 @@ constexpr int maxFrameDepth = 4096;
 constexpr std::uint32_t loadedControllerTracks = 2;
 constexpr std::uint32_t loadedControllerEvents = 30;
 
-Vec4 opaque(Vec3 c) { return Vec4{c.x, c.y, c.z, 1.0f}; }
+Vec4 opaque(Vec3 c) {
+    return Vec4{c.x, c.y, c.z, 1.0f};
+}
 
 Material toMaterial(const xfile::XMaterial& m) {
     Material out;
@@ -48,8 +50,8 @@ HRESULT attachMeshes(const std::vector<xfile::XMesh>& meshes, AllocateHierarchy&
         }
         MeshContainer* container = nullptr;
         result = allocator.CreateMeshContainer(mesh.name, MeshData{MeshDataType::mesh, loaded.mesh},
-                                               loaded.materials.empty() ? nullptr : loaded.materials.data(), nullptr,
-                                               static_cast<std::uint32_t>(loaded.materials.size()),
+                                               loaded.materials.empty() ? nullptr : loaded.materials.data(),
+                                               nullptr, static_cast<std::uint32_t>(loaded.materials.size()),
                                                loaded.adjacency.data(), loaded.skin, &container);
         if (failed(result)) {
             return result;
@@ -146,7 +148,8 @@ HRESULT buildAnimationKeys(const xfile::XScene& scene, const xfile::XAnimation& 
                 out.translationKeys.push_back(VectorKey{time, t});
                 break;
             }
-            default: return E_FAIL;
+            default:
+                return E_FAIL;
             }
         }
     }
@@ -209,11 +212,13 @@ HRESULT buildLoadedMesh(const xfile::XMesh& source, LoadedMesh& out) try {
     const bool hasNormals = !source.normals.empty();
     const bool hasUv = !source.textureCoords.empty();
     const bool hasColors = source.hasVertexColors && !source.vertexColors.empty();
-    if ((hasNormals && source.normalFaces.size() != source.faces.size()) || (hasUv && source.textureCoords.size() != positions) ||
+    if ((hasNormals && source.normalFaces.size() != source.faces.size()) ||
+        (hasUv && source.textureCoords.size() != positions) ||
         (hasColors && source.vertexColors.size() != positions)) {
         return E_FAIL;
     }
-    const std::uint32_t materialLimit = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(source.materials.size()));
+    const std::uint32_t materialLimit =
+        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(source.materials.size()));
     for (std::size_t p = 0; p < source.faces.size(); ++p) {
         const auto& polygon = source.faces[p];
         if (polygon.size() < 3 || polygonMaterial(source, p) >= materialLimit) {
@@ -270,7 +275,8 @@ HRESULT buildLoadedMesh(const xfile::XMesh& source, LoadedMesh& out) try {
             mesh->vertices[position].normal = source.normals[normal];
             return position;
         }
-        auto [it, added] = copies.emplace(std::make_pair(position, normal), static_cast<std::uint32_t>(mesh->vertices.size()));
+        auto [it, added] = copies.emplace(std::make_pair(position, normal),
+                                          static_cast<std::uint32_t>(mesh->vertices.size()));
         if (added) {
             MeshVertex copy = mesh->vertices[position];
             copy.normal = source.normals[normal];
@@ -340,16 +346,18 @@ HRESULT buildAnimationController(const xfile::XScene& scene, std::shared_ptr<Ani
         }
     }
     std::shared_ptr<AnimationController> controller;
-    HRESULT result = createAnimationController(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(outputNames.size())),
-                                               static_cast<std::uint32_t>(scene.animationSets.size()),
-                                               loadedControllerTracks, loadedControllerEvents, controller);
+    HRESULT result =
+        createAnimationController(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(outputNames.size())),
+                                  static_cast<std::uint32_t>(scene.animationSets.size()),
+                                  loadedControllerTracks, loadedControllerEvents, controller);
     if (failed(result)) {
         return result;
     }
     const double ticksPerSecond = scene.ticksPerSecond > 0 ? scene.ticksPerSecond : defaultTicksPerSecond;
     for (const auto& source : scene.animationSets) {
         std::shared_ptr<KeyframedAnimationSet> set;
-        result = createKeyframedAnimationSet(source.name, ticksPerSecond, PlaybackType::loop, source.animations.size(), {}, set);
+        result = createKeyframedAnimationSet(source.name, ticksPerSecond, PlaybackType::loop,
+                                             source.animations.size(), {}, set);
         if (failed(result)) {
             return result;
         }

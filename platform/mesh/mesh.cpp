@@ -52,7 +52,8 @@ void computeNormals(Mesh& mesh) {
         }
         const Vec3 pa = mesh.vertices[a].position;
         // The cross product's length is twice the face's area: larger faces weigh more.
-        const Vec3 n = cross(subtract(mesh.vertices[b].position, pa), subtract(mesh.vertices[c].position, pa));
+        const Vec3 n =
+            cross(subtract(mesh.vertices[b].position, pa), subtract(mesh.vertices[c].position, pa));
         for (std::uint32_t v : {a, b, c}) {
             sums[v] = add(sums[v], n);
         }
@@ -72,13 +73,15 @@ std::vector<std::uint32_t> computeAdjacency(const Mesh& mesh) {
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> edges;
     for (std::uint32_t f = 0; f < faces; ++f) {
         for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t from = rep(mesh.indices[3 * f + k]), to = rep(mesh.indices[3 * f + (k + 1) % 3]);
+            const std::uint32_t from = rep(mesh.indices[3 * f + k]),
+                                to = rep(mesh.indices[3 * f + (k + 1) % 3]);
             edges.emplace(std::make_pair(from, to), 3 * f + k);
         }
     }
     for (std::uint32_t f = 0; f < faces; ++f) {
         for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t from = rep(mesh.indices[3 * f + k]), to = rep(mesh.indices[3 * f + (k + 1) % 3]);
+            const std::uint32_t from = rep(mesh.indices[3 * f + k]),
+                                to = rep(mesh.indices[3 * f + (k + 1) % 3]);
             auto it = edges.find(std::make_pair(to, from));
             if (it != edges.end() && it->second / 3 != f) {
                 adjacency[3 * f + k] = it->second / 3;
@@ -94,8 +97,9 @@ SortedFaces sortFacesByAttribute(const Mesh& mesh) {
     out.faceOrder.resize(faces);
     std::iota(out.faceOrder.begin(), out.faceOrder.end(), 0u);
     if (mesh.attributeTable.empty()) {
-        std::stable_sort(out.faceOrder.begin(), out.faceOrder.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return mesh.attributes[a] < mesh.attributes[b]; });
+        std::stable_sort(out.faceOrder.begin(), out.faceOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return mesh.attributes[a] < mesh.attributes[b];
+        });
     }
     out.indices.reserve(static_cast<std::size_t>(faces) * 3);
     for (std::uint32_t f : out.faceOrder) {

@@ -1,6 +1,6 @@
 // Resolving file names written on Windows against our file system.
-#include "platform/path/windows_path.h"
 #include "model_test_support.h"
+#include "platform/path/windows_path.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ TEST(WindowsPath, SeparatorsCaseAndDrives) {
         {"tiny\\Tiny_skin.dds", "Tiny/Tiny_skin.dds"},
         {"TINY/sub\\photo.jpg", "Tiny/Sub/Photo.JPG"},
         {".\\Tiny\\\\Tiny_skin.dds", "Tiny/Tiny_skin.dds"}, // empty and "." components
-        {"exact.png", "exact.png"},                        // an exact match wins
-        {"Exact.PNG", "EXACT.png"},                        // else the first in name order
-        {"tiny\\missing.dds", "Tiny/missing.dds"},         // kept as written where nothing matches
+        {"exact.png", "exact.png"},                         // an exact match wins
+        {"Exact.PNG", "EXACT.png"},                         // else the first in name order
+        {"tiny\\missing.dds", "Tiny/missing.dds"},          // kept as written where nothing matches
     };
     for (const Case& c : cases) {
         EXPECT_EQ(resolveWindowsPath(base, c.path), (root / c.expected).string()) << c.path;
