@@ -6,6 +6,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <unordered_map>
 
 namespace tessivo {
 
@@ -263,7 +264,7 @@ HRESULT buildLoadedMesh(const xfile::XMesh& source, LoadedMesh& out) try {
 
     // A position used with several normals becomes several vertices; copies follow at the end.
     std::vector<std::uint32_t> normalOf(positions, 0xFFFFFFFFu);
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> copies;
+    std::unordered_map<std::uint64_t, std::uint32_t> copies; // (position << 32 | normal) -> copy
     std::vector<std::vector<std::uint32_t>> copiesOf(positions);
     auto cornerVertex = [&](std::uint32_t position, std::size_t p, std::size_t k) -> std::uint32_t {
         if (!hasNormals) {
@@ -275,7 +276,7 @@ HRESULT buildLoadedMesh(const xfile::XMesh& source, LoadedMesh& out) try {
             mesh->vertices[position].normal = source.normals[normal];
             return position;
         }
-        auto [it, added] = copies.emplace(std::make_pair(position, normal),
+        auto [it, added] = copies.emplace(static_cast<std::uint64_t>(position) << 32 | normal,
                                           static_cast<std::uint32_t>(mesh->vertices.size()));
         if (added) {
             MeshVertex copy = mesh->vertices[position];

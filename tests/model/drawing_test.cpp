@@ -7,7 +7,6 @@
 #include "platform/gfx/mesh.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -92,25 +91,31 @@ void toPixel(Vec3 p, float& column, float& row) {
 
 class ModelDrawing : public ::testing::Test {
 protected:
+    // One hidden window and GL context for the whole program, kept to the end: letting SDL unload
+    // the window-system and driver libraries would leave their allocations unnamed for the leak
+    // checker and its suppressions.
+    static bool glSession() {
+        static const bool ready = [] {
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+            if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+                return false;
+            }
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+            SDL_Window* window =
+                SDL_CreateWindow("model test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            return window && SDL_GL_CreateContext(window);
+        }();
+        return ready;
+    }
+
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no display";
         }
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        // Keep the GL libraries mapped after SDL lets them go, so the leak checker can still name
-        // (and the suppressions cover) what the driver keeps until exit.
-        for (const char* library : {"libdbus-1.so.3"}) {
-            dlopen(library, RTLD_NOW | RTLD_NODELETE);
-        }
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window = SDL_CreateWindow("model test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        context = SDL_GL_CreateContext(window);
-        ASSERT_NE(context, nullptr) << SDL_GetError();
+        ASSERT_TRUE(glSession()) << SDL_GetError();
         ASSERT_EQ(loadDevice(device, width, height), kGfxOk);
         ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
         folder.addBytes("white.tga", testing::solidTga(1, 1, 255, 255, 255));
@@ -133,13 +138,6 @@ protected:
         reference = GfxMesh{};
         setTexture(device, 0, nullptr);
         unloadDevice(device);
-        if (context) {
-            SDL_GL_DeleteContext(context);
-        }
-        if (window) {
-            SDL_DestroyWindow(window);
-        }
-        SDL_Quit();
     }
 
     void load(const std::string& text) {
@@ -179,8 +177,6 @@ protected:
         return covered[static_cast<std::size_t>(static_cast<int>(row) * width + static_cast<int>(column))];
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
     GfxDevice device;
     std::unique_ptr<GfxEffect> effect;
     ScratchFolder folder;
