@@ -97,6 +97,7 @@ protected:
     static bool glSession() {
         static const bool ready = [] {
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+            setenv("LP_NUM_THREADS", "0", 0); // llvmpipe draws on this thread: no threads left at exit
             if (SDL_Init(SDL_INIT_VIDEO) != 0) {
                 return false;
             }
