@@ -242,6 +242,11 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
             }
         }
         EXPECT_LT(differing, 60);
+        if (withEffect) {
+            int blendNum = 0;
+            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), kGfxOk);
+            EXPECT_EQ(blendNum, 2) << "faces weighted by two bones draw with two matrices";
+        }
     }
 }
 
@@ -289,6 +294,11 @@ TEST_F(ModelDrawing, RigidMeshAfterASkinnedOneDrawsAtItsOwnFrame) {
         ASSERT_GT(count, 0);
         EXPECT_NEAR(sumColumn / count, expectedColumn, 1.0);
         EXPECT_NEAR(sumRow / count, expectedRow, 1.0);
+        if (withEffect) {
+            int blendNum = 0;
+            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), kGfxOk);
+            EXPECT_EQ(blendNum, 1) << "the rigid quad, drawn last, uses one matrix";
+        }
     }
 }
 
