@@ -133,7 +133,7 @@ void drawFigure(benchmark::State& state, const std::string& technique) {
         CAllocateHierarchy model;
         model.loadFromFile(encipheredCopy("dxsdk/tiny_4anim.x"));
         model.selectAnimationSet(0, playLoop);
-        const Mat4 view = matrixLookAtLH(Vec3{0, 0, -800}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
+        const Mat4 view = matrixLookAtLH(Vec3{0, 0, -450}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
         const Mat4 projection = matrixPerspectiveFovLH(0.8f, 640.0f / 480.0f, 1.0f, 2000.0f);
         setTransform(device, GfxTransform::View, view);
         setTransform(device, GfxTransform::Projection, projection);
@@ -156,6 +156,15 @@ void drawFigure(benchmark::State& state, const std::string& technique) {
             }
             glFinish();
         }
+        // Share of the window the figure covered in the last frame (shows it is in view).
+        std::vector<std::uint32_t> pixels(640 * 480);
+        glReadPixels(0, 0, 640, 480, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        std::size_t covered = 0;
+        for (std::uint32_t p : pixels) {
+            covered += (p & 0xFFFFFFu) != 0;
+        }
+        state.counters["covered_pct"] =
+            100.0 * static_cast<double>(covered) / static_cast<double>(pixels.size());
         model.destroyModel();
         setTexture(device, 0, nullptr);
         effect.reset();
