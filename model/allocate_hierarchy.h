@@ -30,16 +30,16 @@ struct ModelFrame : Frame {
 // A mesh container with what drawing needs. For a skinned container meshData.mesh is the blended
 // mesh and sourceMesh the mesh as loaded (with normals).
 struct ModelMeshContainer : MeshContainer {
-    std::vector<TextureRef> materialTextures;   // numMaterials entries; null: not drawn
-    std::shared_ptr<Mesh> sourceMesh;           // skinned only
-    std::uint32_t combinationCount = 0;         // skinned only
-    std::uint32_t influenceCount = 0;           // skinned only: places per combination
+    std::vector<TextureRef> materialTextures;      // numMaterials entries; null: not drawn
+    std::shared_ptr<Mesh> sourceMesh;              // skinned only
+    std::uint32_t combinationCount = 0;            // skinned only
+    std::uint32_t influenceCount = 0;              // skinned only: places per combination
     std::vector<BoneCombination> boneCombinations; // skinned only, one per blended subset
-    std::vector<Mat4*> boneMatrixPointers;      // per bone: combinedMatrix of its frame
-    std::vector<Mat4> boneOffsets;              // per bone: copy of the skin's offset matrix
-    std::uint32_t limitedFaceCount = 0;         // faces that had more bones than the device blends
-    std::shared_ptr<GfxMesh> gpuMesh;           // made from meshData.mesh when first drawn
-    const Mesh* gpuMeshSource = nullptr;        // the mesh gpuMesh was made from
+    std::vector<Mat4*> boneMatrixPointers;         // per bone: combinedMatrix of its frame
+    std::vector<Mat4> boneOffsets;                 // per bone: copy of the skin's offset matrix
+    std::uint32_t limitedFaceCount = 0;            // faces that had more bones than the device blends
+    std::shared_ptr<GfxMesh> gpuMesh;              // made from meshData.mesh when first drawn
+    const Mesh* gpuMeshSource = nullptr;           // the mesh gpuMesh was made from
 };
 
 // The playback types a selection may ask for.

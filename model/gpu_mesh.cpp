@@ -11,7 +11,8 @@ std::unique_ptr<GfxMesh> makeGfxMesh(const Mesh& mesh) {
         g.position[1] = v.position.y;
         g.position[2] = v.position.z;
         for (int j = 0; j < 3; ++j) {
-            g.blendWeights[j] = static_cast<std::uint32_t>(j) < mesh.blendWeightCount ? v.blendWeights[j] : 0.0f;
+            g.blendWeights[j] =
+                static_cast<std::uint32_t>(j) < mesh.blendWeightCount ? v.blendWeights[j] : 0.0f;
         }
         for (int j = 0; j < 4; ++j) {
             g.blendIndices[j] = static_cast<std::uint8_t>(j);

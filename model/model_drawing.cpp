@@ -72,7 +72,8 @@ template <typename Draw> void walkFrames(Frame* frame, Draw& draw) {
 
 } // namespace
 
-HRESULT CAllocateHierarchy::drawContainerPlain(GfxDevice& device, ModelMeshContainer& container, ModelFrame& frame) {
+HRESULT CAllocateHierarchy::drawContainerPlain(GfxDevice& device, ModelMeshContainer& container,
+                                               ModelFrame& frame) {
     GfxMesh* mesh = gpuMeshOf(container);
     if (!mesh) {
         return S_OK;
@@ -100,7 +101,8 @@ HRESULT CAllocateHierarchy::drawContainerPlain(GfxDevice& device, ModelMeshConta
         setRenderState(device, GfxRenderState::VertexBlend, lastUsed);
         for (std::uint32_t j = 0; j < container.influenceCount && j < deviceBlendMatrices; ++j) {
             if (usableBone(container, combination.boneIds[j])) {
-                setTransform(device, gfxWorldMatrix(static_cast<int>(j)), boneMatrix(container, combination.boneIds[j]));
+                setTransform(device, gfxWorldMatrix(static_cast<int>(j)),
+                             boneMatrix(container, combination.boneIds[j]));
             }
         }
         if (const TextureRef* texture = textureOf(container, combination.attribId)) {

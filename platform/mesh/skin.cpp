@@ -22,7 +22,8 @@ std::vector<std::vector<Influence>> vertexInfluences(const SkinInfo& skin) {
                 continue;
             }
             auto& list = influences[v];
-            auto it = std::find_if(list.begin(), list.end(), [&](const Influence& e) { return e.first == b; });
+            auto it =
+                std::find_if(list.begin(), list.end(), [&](const Influence& e) { return e.first == b; });
             if (it != list.end()) {
                 it->second += bone.weights[i];
             } else {
@@ -34,12 +35,14 @@ std::vector<std::vector<Influence>> vertexInfluences(const SkinInfo& skin) {
 }
 
 // The bones of one face, strongest first when the face has more than limit (then cut to limit).
-std::vector<std::uint32_t> faceBones(const std::vector<std::vector<Influence>>& influences, const std::uint32_t* corners,
-                                     std::uint32_t limit, std::uint32_t& unlimitedCount) {
+std::vector<std::uint32_t> faceBones(const std::vector<std::vector<Influence>>& influences,
+                                     const std::uint32_t* corners, std::uint32_t limit,
+                                     std::uint32_t& unlimitedCount) {
     std::vector<Influence> sums;
     for (int k = 0; k < 3; ++k) {
         for (const Influence& e : influences[corners[k]]) {
-            auto it = std::find_if(sums.begin(), sums.end(), [&](const Influence& s) { return s.first == e.first; });
+            auto it = std::find_if(sums.begin(), sums.end(),
+                                   [&](const Influence& s) { return s.first == e.first; });
             if (it != sums.end()) {
                 it->second += e.second;
             } else {
@@ -49,7 +52,8 @@ std::vector<std::uint32_t> faceBones(const std::vector<std::vector<Influence>>& 
     }
     unlimitedCount = static_cast<std::uint32_t>(sums.size());
     if (sums.size() > limit) {
-        std::stable_sort(sums.begin(), sums.end(), [](const Influence& a, const Influence& b) { return a.second > b.second; });
+        std::stable_sort(sums.begin(), sums.end(),
+                         [](const Influence& a, const Influence& b) { return a.second > b.second; });
         sums.resize(limit);
     }
     std::vector<std::uint32_t> bones;
@@ -81,9 +85,11 @@ std::uint32_t maxVertexInfluences(const SkinInfo& skin) {
     return static_cast<std::uint32_t>(most);
 }
 
-HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint32_t maxInfluences, BlendedMesh& out) {
+HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint32_t maxInfluences,
+                             BlendedMesh& out) {
     out = BlendedMesh{};
-    if (maxInfluences == 0 || skin.vertexCount != source.vertices.size() || source.indices.size() != 3 * source.attributes.size()) {
+    if (maxInfluences == 0 || skin.vertexCount != source.vertices.size() ||
+        source.indices.size() != 3 * source.attributes.size()) {
         return E_INVALIDARG;
     }
     for (std::uint32_t index : source.indices) {
@@ -157,7 +163,8 @@ HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint
                     MeshVertex vertex = source.vertices[v];
                     float weights[deviceBlendMatrices] = {0, 0, 0, 0};
                     float total = 0;
-                    for (std::uint32_t place = 0; place < group.bones.size() && place < deviceBlendMatrices; ++place) {
+                    for (std::uint32_t place = 0; place < group.bones.size() && place < deviceBlendMatrices;
+                         ++place) {
                         for (const Influence& e : influences[v]) {
                             if (e.first == group.bones[place]) {
                                 weights[place] = e.second;

@@ -59,7 +59,9 @@ struct AnimatedModel : ::testing::Test {
         bone = model.findFrame("Bone");
         ASSERT_NE(bone, nullptr);
     }
-    float boneAngle() const { return std::atan2(bone->transformationMatrix.m[0][1], bone->transformationMatrix.m[0][0]); }
+    float boneAngle() const {
+        return std::atan2(bone->transformationMatrix.m[0][1], bone->transformationMatrix.m[0][0]);
+    }
     float boneX() const { return bone->transformationMatrix.m[3][0]; }
     double time() const { return model.getAnimController()->time; }
     int setIndex(const std::string& name) const {
@@ -149,7 +151,8 @@ TEST_F(AnimatedModel, AdoptedControllerDrivesOnlyTheAdoptingModelsFrames) {
         CAllocateHierarchy temporary;
         ASSERT_EQ(temporary.loadFromFile(animatedPath), S_OK);
         const AnimationController& c = *temporary.getAnimController();
-        ASSERT_EQ(cloneAnimationController(c, c.maxOutputs, c.maxSets, std::max(c.maxTracks, c.maxSets), c.maxEvents, clone),
+        ASSERT_EQ(cloneAnimationController(c, c.maxOutputs, c.maxSets, std::max(c.maxTracks, c.maxSets),
+                                           c.maxEvents, clone),
                   S_OK);
         temporary.destroyModel();
     }

@@ -44,7 +44,9 @@ std::string matrixText(const Mat4& m) {
 }
 
 // B1's local matrix: the bent end of the strip.
-Mat4 bentBone() { return matrixMultiply(matrixRotationZ(0.35f), matrixTranslation(0, 0.5f, 0)); }
+Mat4 bentBone() {
+    return matrixMultiply(matrixRotationZ(0.35f), matrixTranslation(0, 0.5f, 0));
+}
 
 // A strip of 3 quads along x (-3..3, y -0.5..0.5, z 5), columns 0, 1 on bone B0, column 2 half on
 // each, column 3 on B1 (a child of B0). A rigid quad in frame Prop sits at (-2, 2). Materials:
@@ -89,20 +91,32 @@ void toPixel(Vec3 p, float& column, float& row) {
 
 class ModelDrawing : public ::testing::Test {
 protected:
+    // One hidden window and GL context for the whole program, kept to the end: letting SDL unload
+    // the window-system and driver libraries would leave their allocations unnamed for the leak
+    // checker and its suppressions.
+    static bool glSession() {
+        static const bool ready = [] {
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+            setenv("LP_NUM_THREADS", "0", 0); // llvmpipe draws on this thread: no threads left at exit
+            if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+                return false;
+            }
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+            SDL_Window* window =
+                SDL_CreateWindow("model test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            return window && SDL_GL_CreateContext(window);
+        }();
+        return ready;
+    }
+
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no display";
         }
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window = SDL_CreateWindow("model test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        context = SDL_GL_CreateContext(window);
-        ASSERT_NE(context, nullptr) << SDL_GetError();
+        ASSERT_TRUE(glSession()) << SDL_GetError();
         ASSERT_EQ(loadDevice(device, width, height), kGfxOk);
         ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
         folder.addBytes("white.tga", testing::solidTga(1, 1, 255, 255, 255));
@@ -125,13 +139,6 @@ protected:
         reference = GfxMesh{};
         setTexture(device, 0, nullptr);
         unloadDevice(device);
-        if (context) {
-            SDL_GL_DeleteContext(context);
-        }
-        if (window) {
-            SDL_DestroyWindow(window);
-        }
-        SDL_Quit();
     }
 
     void load(const std::string& text) {
@@ -160,7 +167,8 @@ protected:
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 covered[static_cast<std::size_t>(y * width + x)] =
-                    (bottomUp[static_cast<std::size_t>((height - 1 - y) * width + x)] & 0xFFFFFFu) > 0x101010u;
+                    (bottomUp[static_cast<std::size_t>((height - 1 - y) * width + x)] & 0xFFFFFFu) >
+                    0x101010u;
             }
         }
         return covered;
@@ -170,8 +178,6 @@ protected:
         return covered[static_cast<std::size_t>(static_cast<int>(row) * width + static_cast<int>(column))];
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
     GfxDevice device;
     std::unique_ptr<GfxEffect> effect;
     ScratchFolder folder;
@@ -189,7 +195,8 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
     reference.vertices.clear();
     for (int v = 0; v < 8; ++v) {
         const Vec3 p{xs[v / 2], v % 2 ? 0.5f : -0.5f, 5};
-        const Vec3 skinned = add(scale(transformCoord(p, b0), weightB0[v]), scale(transformCoord(p, b1), 1 - weightB0[v]));
+        const Vec3 skinned =
+            add(scale(transformCoord(p, b0), weightB0[v]), scale(transformCoord(p, b1), 1 - weightB0[v]));
         GfxVertex g{};
         g.position[0] = skinned.x;
         g.position[1] = skinned.y;
@@ -217,7 +224,8 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
         int differing = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                if (drawn[static_cast<std::size_t>(y * width + x)] == expected[static_cast<std::size_t>(y * width + x)]) {
+                if (drawn[static_cast<std::size_t>(y * width + x)] ==
+                    expected[static_cast<std::size_t>(y * width + x)]) {
                     continue;
                 }
                 ++differing;
@@ -225,7 +233,8 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
                 bool in = false, out = false;
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = std::clamp(x + dx, 0, width - 1), ny = std::clamp(y + dy, 0, height - 1);
+                        const int nx = std::clamp(x + dx, 0, width - 1),
+                                  ny = std::clamp(y + dy, 0, height - 1);
                         (expected[static_cast<std::size_t>(ny * width + nx)] ? in : out) = true;
                     }
                 }
@@ -233,6 +242,11 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
             }
         }
         EXPECT_LT(differing, 60);
+        if (withEffect) {
+            int blendNum = 0;
+            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), kGfxOk);
+            EXPECT_EQ(blendNum, 2) << "faces weighted by two bones draw with two matrices";
+        }
     }
 }
 
@@ -280,6 +294,11 @@ TEST_F(ModelDrawing, RigidMeshAfterASkinnedOneDrawsAtItsOwnFrame) {
         ASSERT_GT(count, 0);
         EXPECT_NEAR(sumColumn / count, expectedColumn, 1.0);
         EXPECT_NEAR(sumRow / count, expectedRow, 1.0);
+        if (withEffect) {
+            int blendNum = 0;
+            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), kGfxOk);
+            EXPECT_EQ(blendNum, 1) << "the rigid quad, drawn last, uses one matrix";
+        }
     }
 }
 

@@ -41,15 +41,17 @@ struct FolderCleanup : ::testing::Environment {
 };
 const auto* const cleanup = ::testing::AddGlobalTestEnvironment(new FolderCleanup);
 
-std::string scratchPath(const std::string& relative) { return (enciphered().path() / relative).string(); }
+std::string scratchPath(const std::string& relative) {
+    return (enciphered().path() / relative).string();
+}
 
 struct LoadCase {
     const char* file;
     int frames;
-    std::vector<std::size_t> bonesPerContainer;    // one entry per container, in walk order
+    std::vector<std::size_t> bonesPerContainer; // one entry per container, in walk order
     std::vector<std::string> setNames;
     std::vector<std::size_t> animationsPerSet;
-    std::vector<int> texturesPresent;               // per created texture: 1 loaded, 0 failed
+    std::vector<int> texturesPresent; // per created texture: 1 loaded, 0 failed
 };
 
 TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
@@ -61,7 +63,12 @@ TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
         {"assimp/kwxport_test_cubewithvcolors.x", 1, {0}, {}, {}, {0, 0, 0}}, // C:\... paths
         {"assimp/test.x", 1, {0}, {}, {}, {1}},                               // .\test.png
         {"assimp/fromtruespace_bin32.x", 1, {0}, {}, {}, {}},
-        {"dxsdk/tiny_4anim.x", 48, {0, 35}, {"Loiter", "Walk", "Jog", "Wave"}, {46, 46, 46, 12}, {1}}, // tiny\Tiny_skin.dds
+        {"dxsdk/tiny_4anim.x",
+         48,
+         {0, 35},
+         {"Loiter", "Walk", "Jog", "Wave"},
+         {46, 46, 46, 12},
+         {1}}, // tiny\Tiny_skin.dds
         {"dxsdk/Tiny/tiny.x", 48, {35}, {""}, {47}, {1}},
         {"dxsdk/bat.x", 91, {34}, {"Anim-1"}, {45}, {0}}, // Bat_Albedo.jpg is missing
         {"dxsdk/bat_bin.x", 91, {34}, {"Anim-1"}, {45}, {0}},
@@ -91,7 +98,8 @@ TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
                 EXPECT_EQ(mc.boneOffsets.size(), mc.skinInfo->bones.size());
                 ASSERT_EQ(mc.boneMatrixPointers.size(), mc.skinInfo->bones.size());
                 for (std::size_t b = 0; b < mc.skinInfo->bones.size(); ++b) {
-                    EXPECT_EQ(mc.boneMatrixPointers[b], &model.findFrame(mc.skinInfo->bones[b].name)->combinedMatrix);
+                    EXPECT_EQ(mc.boneMatrixPointers[b],
+                              &model.findFrame(mc.skinInfo->bones[b].name)->combinedMatrix);
                 }
             }
         }
@@ -230,10 +238,12 @@ TEST(LoadModel, FirstKeyOfEveryAnimationIsItsFramePose) {
             for (const AnimationKeys& keys : set->animations) {
                 const ModelFrame* frame = model.findFrame(keys.name);
                 ASSERT_NE(frame, nullptr);
-                const Mat4 pose = matrixScaleRotateTranslate(keys.scaleKeys.front().value, keys.rotationKeys.front().value,
-                                                             keys.translationKeys.front().value);
+                const Mat4 pose =
+                    matrixScaleRotateTranslate(keys.scaleKeys.front().value, keys.rotationKeys.front().value,
+                                               keys.translationKeys.front().value);
                 for (int k = 0; k < 16; ++k) {
-                    EXPECT_NEAR(pose.m[k / 4][k % 4], frame->transformationMatrix.m[k / 4][k % 4], 2e-3f) << keys.name;
+                    EXPECT_NEAR(pose.m[k / 4][k % 4], frame->transformationMatrix.m[k / 4][k % 4], 2e-3f)
+                        << keys.name;
                 }
                 ++compared;
             }
@@ -384,7 +394,8 @@ TEST(LoadModel, CombinedMatricesMultiplyDownTheTree) {
     const Mat4 world = matrixMultiply(matrixRotationY(0.5f), matrixTranslation(1, 0, 0));
     model.rootFrame->transformationMatrix = matrixScaling(2, 2, 2);
     ASSERT_EQ(model.computeCombinedMatrices(&world), S_OK);
-    const Mat4 expected = matrixMultiply(matrixMultiply(bone->transformationMatrix, matrixScaling(2, 2, 2)), world);
+    const Mat4 expected =
+        matrixMultiply(matrixMultiply(bone->transformationMatrix, matrixScaling(2, 2, 2)), world);
     for (int k = 0; k < 16; ++k) {
         EXPECT_NEAR(bone->combinedMatrix.m[k / 4][k % 4], expected.m[k / 4][k % 4], 1e-5f);
     }
@@ -429,7 +440,8 @@ Frame Root {
         const ModelMeshContainer& mc = *containersOf(model)[0];
         ASSERT_EQ(mc.materialTextures.size(), 3u);
         if (c.present[0]) {
-            EXPECT_NE(mc.materialTextures[0], mc.materialTextures[1]) << "each material makes its own texture";
+            EXPECT_NE(mc.materialTextures[0], mc.materialTextures[1])
+                << "each material makes its own texture";
         }
     }
     ASSERT_TRUE(setTextureDirectory("."));

@@ -8,7 +8,9 @@
 
 namespace tessivo::testing {
 
-std::filesystem::path sharedModels() { return std::filesystem::path(TESSIVO_SHARED_DIR) / "testdata" / "models"; }
+std::filesystem::path sharedModels() {
+    return std::filesystem::path(TESSIVO_SHARED_DIR) / "testdata" / "models";
+}
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessivo-model-XXXXXX").string();
@@ -31,20 +33,24 @@ std::string ScratchFolder::addBytes(const std::string& name, const std::vector<u
     const auto key = assetKey(assetBaseName(keyName.empty() ? name : keyName), assetKeySuffix());
     rc4Apply(key.data(), key.size(), enciphered.data(), enciphered.size());
     std::ofstream out(target, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(enciphered.data()), static_cast<std::streamsize>(enciphered.size()));
+    out.write(reinterpret_cast<const char*>(enciphered.data()),
+              static_cast<std::streamsize>(enciphered.size()));
     return target.string();
 }
 
-std::string ScratchFolder::addShared(const std::string& sharedRelative, const std::string& name, const std::string& keyName) {
+std::string ScratchFolder::addShared(const std::string& sharedRelative, const std::string& name,
+                                     const std::string& keyName) {
     std::ifstream in(sharedModels() / sharedRelative, std::ios::binary);
     if (!in) {
         throw std::runtime_error("missing shared file " + sharedRelative);
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
     return addBytes(name, bytes, keyName);
 }
 
-std::string ScratchFolder::addText(const std::string& name, const std::string& text, const std::string& keyName) {
+std::string ScratchFolder::addText(const std::string& name, const std::string& text,
+                                   const std::string& keyName) {
     return addBytes(name, std::vector<unsigned char>(text.begin(), text.end()), keyName);
 }
 
@@ -71,7 +77,8 @@ int frameCount(Frame* root) {
     return count;
 }
 
-std::vector<unsigned char> solidTga(int width, int height, unsigned char b, unsigned char g, unsigned char r) {
+std::vector<unsigned char> solidTga(int width, int height, unsigned char b, unsigned char g,
+                                    unsigned char r) {
     std::vector<unsigned char> bytes(18, 0);
     bytes[2] = 2;
     bytes[12] = static_cast<unsigned char>(width);

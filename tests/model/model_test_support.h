@@ -25,9 +25,11 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Writes bytes enciphered under the key of keyName's base name (default: name's) to name, a
     // path inside the folder ('/' separated, folders made as needed). Returns the full path.
-    std::string addBytes(const std::string& name, const std::vector<unsigned char>& bytes, const std::string& keyName = "");
+    std::string addBytes(const std::string& name, const std::vector<unsigned char>& bytes,
+                         const std::string& keyName = "");
     // The same for a file under the shared models folder.
-    std::string addShared(const std::string& sharedRelative, const std::string& name, const std::string& keyName = "");
+    std::string addShared(const std::string& sharedRelative, const std::string& name,
+                          const std::string& keyName = "");
     // The same for text.
     std::string addText(const std::string& name, const std::string& text, const std::string& keyName = "");
 

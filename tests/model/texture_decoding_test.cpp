@@ -1,6 +1,6 @@
 // Decoding of the picture formats real .X models name: TGA and DDS, alpha kept.
-#include "platform/image/image.h"
 #include "model_test_support.h"
+#include "platform/image/image.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,8 @@ void expectPictures(const std::vector<PictureCase>& cases) {
         ASSERT_EQ(image.width, c.width);
         ASSERT_EQ(image.height, c.height);
         for (int i = 0; i < c.width * c.height; ++i) {
-            EXPECT_EQ(pixel(image, i % c.width, i / c.width), c.pixels[static_cast<std::size_t>(i)]) << "pixel " << i;
+            EXPECT_EQ(pixel(image, i % c.width, i / c.width), c.pixels[static_cast<std::size_t>(i)])
+                << "pixel " << i;
         }
     }
 }
@@ -58,26 +59,41 @@ TEST(DecodeTga, OrientationAlphaAndRunLengths) {
     const Bytes red = {0, 0, 255}, green = {0, 255, 0};
     std::vector<PictureCase> cases;
     // 2 x 2, bottom row first (descriptor 0): stored rows are red red / green green.
-    cases.push_back({"24-bit bottom-up", concat(tgaHeader(2, 2, 2, 24, 0), concat(concat(red, red), concat(green, green))), 2, 2,
+    cases.push_back({"24-bit bottom-up",
+                     concat(tgaHeader(2, 2, 2, 24, 0), concat(concat(red, red), concat(green, green))),
+                     2,
+                     2,
                      {{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}}});
     cases.push_back({"32-bit top-down with alpha",
-                     concat(tgaHeader(2, 2, 1, 32, 0x28), Bytes{1, 2, 3, 4, 5, 6, 7, 8}), 2, 1, {{1, 2, 3, 4}, {5, 6, 7, 8}}});
+                     concat(tgaHeader(2, 2, 1, 32, 0x28), Bytes{1, 2, 3, 4, 5, 6, 7, 8}),
+                     2,
+                     1,
+                     {{1, 2, 3, 4}, {5, 6, 7, 8}}});
     cases.push_back({"32-bit without alpha bits is opaque",
-                     concat(tgaHeader(2, 1, 1, 32, 0x20), Bytes{1, 2, 3, 0}), 1, 1, {{1, 2, 3, 255}}});
+                     concat(tgaHeader(2, 1, 1, 32, 0x20), Bytes{1, 2, 3, 0}),
+                     1,
+                     1,
+                     {{1, 2, 3, 255}}});
     // RLE: a run of 3 red, then a raw packet of 1 green (top-down).
-    cases.push_back({"run-length 24-bit", concat(tgaHeader(10, 4, 1, 24, 0x20), Bytes{0x82, 0, 0, 255, 0x00, 0, 255, 0}), 4, 1,
+    cases.push_back({"run-length 24-bit",
+                     concat(tgaHeader(10, 4, 1, 24, 0x20), Bytes{0x82, 0, 0, 255, 0x00, 0, 255, 0}),
+                     4,
+                     1,
                      {{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 255, 0, 255}}});
-    cases.push_back({"8-bit grey", concat(tgaHeader(3, 2, 1, 8, 0x20), Bytes{10, 200}), 2, 1,
+    cases.push_back({"8-bit grey",
+                     concat(tgaHeader(3, 2, 1, 8, 0x20), Bytes{10, 200}),
+                     2,
+                     1,
                      {{10, 10, 10, 255}, {200, 200, 200, 255}}});
     expectPictures(cases);
 }
 
 TEST(DecodeTga, RefusesTruncatedAndOverlongRuns) {
     const Bytes cases[] = {
-        concat(tgaHeader(2, 2, 2, 24, 0), Bytes(11, 0)),                // one byte short
-        concat(tgaHeader(10, 2, 1, 24, 0x20), Bytes{0x85, 0, 0, 255}),   // run of 6 into 2 pixels
-        concat(tgaHeader(10, 2, 1, 24, 0x20), Bytes{0x01, 0, 0}),        // raw packet cut short
-        concat(tgaHeader(2, 2, 1, 16, 0x20), Bytes(4, 0)),               // 16-bit is not read
+        concat(tgaHeader(2, 2, 2, 24, 0), Bytes(11, 0)),               // one byte short
+        concat(tgaHeader(10, 2, 1, 24, 0x20), Bytes{0x85, 0, 0, 255}), // run of 6 into 2 pixels
+        concat(tgaHeader(10, 2, 1, 24, 0x20), Bytes{0x01, 0, 0}),      // raw packet cut short
+        concat(tgaHeader(2, 2, 1, 16, 0x20), Bytes(4, 0)),             // 16-bit is not read
     };
     for (const Bytes& file : cases) {
         DecodedImage image;
@@ -117,36 +133,64 @@ TEST(DecodeDds, UncompressedAndBlockCompressed) {
     cases.push_back({"32-bit ARGB with alpha",
                      concat(ddsHeader(2, 1, 0x41, nullptr, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u),
                             Bytes{0x10, 0x20, 0x30, 0x40, 0xFF, 0x00, 0x00, 0x80}),
-                     2, 1, {{0x10, 0x20, 0x30, 0x40}, {0xFF, 0x00, 0x00, 0x80}}});
-    cases.push_back({"32-bit XRGB is opaque", concat(ddsHeader(1, 1, 0x40, nullptr, 32, 0xFF0000, 0xFF00, 0xFF), Bytes{1, 2, 3, 0}),
-                     1, 1, {{1, 2, 3, 255}}});
-    cases.push_back({"24-bit RGB", concat(ddsHeader(1, 1, 0x40, nullptr, 24, 0xFF0000, 0xFF00, 0xFF), Bytes{9, 8, 7}), 1, 1,
+                     2,
+                     1,
+                     {{0x10, 0x20, 0x30, 0x40}, {0xFF, 0x00, 0x00, 0x80}}});
+    cases.push_back({"32-bit XRGB is opaque",
+                     concat(ddsHeader(1, 1, 0x40, nullptr, 32, 0xFF0000, 0xFF00, 0xFF), Bytes{1, 2, 3, 0}),
+                     1,
+                     1,
+                     {{1, 2, 3, 255}}});
+    cases.push_back({"24-bit RGB",
+                     concat(ddsHeader(1, 1, 0x40, nullptr, 24, 0xFF0000, 0xFF00, 0xFF), Bytes{9, 8, 7}),
+                     1,
+                     1,
                      {{9, 8, 7, 255}}});
     // DXT1 4-colour block: c0 red (0xF800), c1 blue (0x001F); row 0 uses codes 0, 1, 2, 3.
     {
         Bytes block = {0x00, 0xF8, 0x1F, 0x00, 0b11100100, 0, 0, 0};
-        std::vector<std::vector<int>> pixels = {{0, 0, 255, 255}, {255, 0, 0, 255}, {85, 0, 170, 255}, {170, 0, 85, 255}};
+        std::vector<std::vector<int>> pixels = {
+            {0, 0, 255, 255}, {255, 0, 0, 255}, {85, 0, 170, 255}, {170, 0, 85, 255}};
         cases.push_back({"DXT1 four colours", concat(ddsHeader(4, 1, 0x4, "DXT1", 0), block), 4, 1, pixels});
     }
     // DXT1 3-colour block (c0 <= c1): code 3 is transparent black.
     {
         Bytes block = {0x1F, 0x00, 0x00, 0xF8, 0b11100100, 0, 0, 0};
-        std::vector<std::vector<int>> pixels = {{255, 0, 0, 255}, {0, 0, 255, 255}, {127, 0, 127, 255}, {0, 0, 0, 0}};
-        cases.push_back({"DXT1 three colours and transparent", concat(ddsHeader(4, 1, 0x4, "DXT1", 0), block), 4, 1, pixels});
+        std::vector<std::vector<int>> pixels = {
+            {255, 0, 0, 255}, {0, 0, 255, 255}, {127, 0, 127, 255}, {0, 0, 0, 0}};
+        cases.push_back({"DXT1 three colours and transparent", concat(ddsHeader(4, 1, 0x4, "DXT1", 0), block),
+                         4, 1, pixels});
     }
     // DXT3: explicit 4-bit alpha 0, 5, 10, 15 for row 0; colour all c0 white.
     {
         Bytes block = {0x50, 0xFA, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
-        std::vector<std::vector<int>> pixels = {{255, 255, 255, 0}, {255, 255, 255, 85}, {255, 255, 255, 170}, {255, 255, 255, 255}};
+        std::vector<std::vector<int>> pixels = {
+            {255, 255, 255, 0}, {255, 255, 255, 85}, {255, 255, 255, 170}, {255, 255, 255, 255}};
         cases.push_back({"DXT3 alpha", concat(ddsHeader(4, 1, 0x4, "DXT3", 0), block), 4, 1, pixels});
     }
     // DXT5: alpha endpoints 255 and 0 (8-step mode); codes 0, 1, 2, 7 for row 0.
     {
         const std::uint32_t codes = 0 | 1 << 3 | 2 << 6 | 7 << 9;
-        Bytes block = {255, 0, static_cast<std::uint8_t>(codes), static_cast<std::uint8_t>(codes >> 8), 0, 0, 0, 0,
-                       0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
-        std::vector<std::vector<int>> pixels = {{255, 255, 255, 255}, {255, 255, 255, 0}, {255, 255, 255, 218}, {255, 255, 255, 36}};
-        cases.push_back({"DXT5 interpolated alpha", concat(ddsHeader(4, 1, 0x4, "DXT5", 0), block), 4, 1, pixels});
+        Bytes block = {255,
+                       0,
+                       static_cast<std::uint8_t>(codes),
+                       static_cast<std::uint8_t>(codes >> 8),
+                       0,
+                       0,
+                       0,
+                       0,
+                       0xFF,
+                       0xFF,
+                       0xFF,
+                       0xFF,
+                       0,
+                       0,
+                       0,
+                       0};
+        std::vector<std::vector<int>> pixels = {
+            {255, 255, 255, 255}, {255, 255, 255, 0}, {255, 255, 255, 218}, {255, 255, 255, 36}};
+        cases.push_back(
+            {"DXT5 interpolated alpha", concat(ddsHeader(4, 1, 0x4, "DXT5", 0), block), 4, 1, pixels});
     }
     expectPictures(cases);
 }
