@@ -241,24 +241,18 @@ bool drawPrepared(const Stamp& stamp, int width, int height) {
     auto clipX = [&](double x) { return static_cast<float>(2.0 * x / width - 1.0); };
     auto clipY = [&](double y) { return static_cast<float>(1.0 - 2.0 * y / height); };
     // Texture row 0 holds the picture's top row.
+    const auto u0 = static_cast<float>(across.firstUv);
+    const auto u1 = static_cast<float>(across.lastUv);
+    const auto v0 = static_cast<float>(down.firstUv);
+    const auto v1 = static_cast<float>(down.lastUv);
+    // clang-format off
     const std::array<float, 16> vertices = {
-        clipX(across.first),
-        clipY(down.first),
-        static_cast<float>(across.firstUv),
-        static_cast<float>(down.firstUv),
-        clipX(across.last),
-        clipY(down.first),
-        static_cast<float>(across.lastUv),
-        static_cast<float>(down.firstUv),
-        clipX(across.first),
-        clipY(down.last),
-        static_cast<float>(across.firstUv),
-        static_cast<float>(down.lastUv),
-        clipX(across.last),
-        clipY(down.last),
-        static_cast<float>(across.lastUv),
-        static_cast<float>(down.lastUv),
+        clipX(across.first), clipY(down.first), u0, v0,
+        clipX(across.last),  clipY(down.first), u1, v0,
+        clipX(across.first), clipY(down.last),  u0, v1,
+        clipX(across.last),  clipY(down.last),  u1, v1,
     };
+    // clang-format on
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
