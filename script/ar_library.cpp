@@ -1,6 +1,8 @@
 #include "script/ar_library.h"
 
 #include "script/scene_commands.h"
+#include "script/sound_commands.h"
+#include "script/stamp_commands.h"
 #include "script/timer_commands.h"
 
 // Command files of other areas join the table when they are part of the build.
@@ -8,9 +10,14 @@
 #include "script/marker_commands.h"
 #define TESSIVO_HAVE_MARKER_COMMANDS 1
 #endif
+#if __has_include("script/figure_commands.h")
+#include "script/figure_commands.h"
+#define TESSIVO_HAVE_FIGURE_COMMANDS 1
+#endif
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace tessivo {
@@ -21,12 +28,31 @@ std::vector<ArCommand> availableArCommands() {
     std::vector<ArCommand> commands = {
         {"setLightPosition", arSetLightPosition}, {"setLightDirection", arSetLightDirection},
         {"setRenderMethod", arSetRenderMethod},   {"setInterval", arSetInterval},
-        {"clearInterval", arClearInterval},
+        {"clearInterval", arClearInterval},       {"playSound", arPlaySound},
+        {"loopSound", arLoopSound},               {"stopSound", arStopSound},
+        {"stretchRect", arStretchRect},
     };
 #ifdef TESSIVO_HAVE_MARKER_COMMANDS
     commands.push_back({"loadMarker", arLoadMarker});
     commands.push_back({"setMarkerVertex", arSetMarkerVertex});
     commands.push_back({"setThreshold", arSetThreshold});
+#endif
+#ifdef TESSIVO_HAVE_FIGURE_COMMANDS
+    const ArCommand figureCommands[] = {
+        {"setTexturePath", arSetTexturePath}, {"move", arMove},
+        {"rotateX", arRotateX},               {"rotate", arRotate},
+        {"rotateZ", arRotateZ},               {"setEquip", arSetEquip},
+        {"getEquip", arGetEquip},             {"setAnimation", arSetAnimation},
+        {"getAnimation", arGetAnimation},     {"getAnimTime", arGetAnimTime},
+        {"bindFigure", arBindFigure},         {"animate", arAnimate},
+        {"setTexture", arSetTexture},         {"checkCollision", arCheckCollision},
+        {"getTransfer", arGetTransfer},       {"getPosition", arGetPosition},
+        {"getUpVector", arGetUpVector},       {"getFrontVector", arGetFrontVector},
+        {"getOrigin", arGetOrigin},           {"playAnimation", arPlayAnimation},
+        {"newFigure", arNewFigure},           {"loadModel", arLoadModel},
+        {"loadAnimation", arLoadAnimation},   {"loadTexture", arLoadTexture},
+    };
+    commands.insert(commands.end(), std::begin(figureCommands), std::end(figureCommands));
 #endif
     return commands;
 }

@@ -14,6 +14,8 @@ Mat4 lightView(const RenderSettings& settings) {
     return matrixLookAtLH(settings.lightPosition, settings.lightDirection, Vec3{0.0f, 1.0f, 0.0f});
 }
 
-Mat4 lightProjection() { return matrixPerspectiveFovLH(1.5707964f, 1.0f, 0.01f, 10000.0f); }
+Mat4 lightProjection() {
+    return matrixPerspectiveFovLH(1.5707964f, 1.0f, 0.01f, 10000.0f);
+}
 
 } // namespace tessivo

@@ -18,7 +18,8 @@ Mat4 currentCameraProjection(GfxDevice& device, float focalLength) {
 
 void renderPlain(GfxDevice& device, const FrameResources& resources, std::span<const FigureDrawer> figures) {
     clearPass(device);
-    if (gfxFailed(beginScene(device))) return;
+    if (gfxFailed(beginScene(device)))
+        return;
     drawBackground(resources);
     setTransform(device, GfxTransform::View, cameraView());
     setTransform(device, GfxTransform::Projection, currentCameraProjection(device, resources.focalLength));
@@ -29,7 +30,8 @@ void renderPlain(GfxDevice& device, const FrameResources& resources, std::span<c
     setRenderState(device, GfxRenderState::ZEnable, 1);
     setRenderState(device, GfxRenderState::Lighting, 0);
     for (const FigureDrawer& figure : figures) {
-        if (figure.drawPlain) figure.drawPlain(device);
+        if (figure.drawPlain)
+            figure.drawPlain(device);
     }
     endScene(device);
 }
@@ -46,14 +48,16 @@ void renderShadowed(GfxDevice& device, const RenderSettings& settings, const Fra
     GfxSurfaceRef keptDepth;
     const bool depthKept = !gfxFailed(getDepthStencilSurface(device, keptDepth));
     setRenderTarget(device, getTextureSurface(shadow.shadowMap, 0));
-    if (depthKept) setDepthStencilSurface(device, shadow.shadowDepth);
+    if (depthKept)
+        setDepthStencilSurface(device, shadow.shadowDepth);
     effect.setTechnique("RenderShadow");
     clearPass(device);
     if (!gfxFailed(beginScene(device))) {
         drawScenePass(device, effect, shadowView, shadowProjection, figures);
         endScene(device);
     }
-    if (depthKept) setDepthStencilSurface(device, keptDepth);
+    if (depthKept)
+        setDepthStencilSurface(device, keptDepth);
     setRenderTarget(device, keptTarget);
 
     const Mat4 projection = currentCameraProjection(device, resources.focalLength);
@@ -77,7 +81,8 @@ void renderShadowed(GfxDevice& device, const RenderSettings& settings, const Fra
 
 void renderBackgroundOnly(GfxDevice& device, const FrameResources& resources) {
     clearPass(device);
-    if (gfxFailed(beginScene(device))) return;
+    if (gfxFailed(beginScene(device)))
+        return;
     drawBackground(resources);
     endScene(device);
 }
@@ -85,8 +90,10 @@ void renderBackgroundOnly(GfxDevice& device, const FrameResources& resources) {
 } // namespace
 
 void drawBackground(const FrameResources& resources) {
-    if (resources.sprite == nullptr || !resources.backgroundTexture) return;
-    if (gfxFailed(spriteBegin(*resources.sprite, 0))) return;
+    if (resources.sprite == nullptr || !resources.backgroundTexture)
+        return;
+    if (gfxFailed(spriteBegin(*resources.sprite, 0)))
+        return;
     spriteDraw(*resources.sprite, *resources.backgroundTexture, Vec3{0.0f, 0.0f, 1.0f}, 0xFFFFFFFFu);
     spriteEnd(*resources.sprite);
 }
@@ -96,7 +103,8 @@ void drawScenePass(GfxDevice& device, GfxEffect& effect, const Mat4& view, const
     effect.setMatrix("g_mView", view);
     effect.setMatrix("g_mProj", projection);
     for (const FigureDrawer& figure : figures) {
-        if (figure.drawWithEffect) figure.drawWithEffect(device, effect);
+        if (figure.drawWithEffect)
+            figure.drawWithEffect(device, effect);
     }
 }
 

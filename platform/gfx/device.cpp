@@ -8,10 +8,14 @@ namespace {
 
 GLenum glBlendFactor(std::uint32_t factor) {
     switch (factor) {
-    case kBlendZero: return GL_ZERO;
-    case kBlendSrcAlpha: return GL_SRC_ALPHA;
-    case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    default: return GL_ONE;
+    case kBlendZero:
+        return GL_ZERO;
+    case kBlendSrcAlpha:
+        return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    default:
+        return GL_ONE;
     }
 }
 
@@ -35,7 +39,8 @@ GLuint makeSampler(bool mipmapped, bool clamp) {
     const GLint wrap = clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap);
-    if (!mipmapped) glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, 0.0f);
+    if (!mipmapped)
+        glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, 0.0f);
     return sampler;
 }
 
@@ -45,7 +50,8 @@ void bindTargets(GfxDevice& device) {
     if (colour.kind == GfxSurfaceKind::BackBufferColor) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
-        if (device.framebuffer == 0) glGenFramebuffers(1, &device.framebuffer);
+        if (device.framebuffer == 0)
+            glGenFramebuffers(1, &device.framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, device.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                textureGlName(*colour.texture), 0);
@@ -78,18 +84,23 @@ void glRect(const GfxDevice& device, GLint rect[4]) {
 } // namespace
 
 GfxSurface::~GfxSurface() {
-    if (renderbuffer != 0) glDeleteRenderbuffers(1, &renderbuffer);
+    if (renderbuffer != 0)
+        glDeleteRenderbuffers(1, &renderbuffer);
 }
 
 GfxResult loadDevice(GfxDevice& device, int backBufferWidth, int backBufferHeight) {
     unloadDevice(device);
-    if (backBufferWidth <= 0 || backBufferHeight <= 0) return kGfxInvalidArg;
+    if (backBufferWidth <= 0 || backBufferHeight <= 0)
+        return kGfxInvalidArg;
     // Without a current context epoxy reports version 0.
-    if (epoxy_gl_version() < 33) return kGfxFail;
+    if (epoxy_gl_version() < 33)
+        return kGfxFail;
     const bool clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
-    if (clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    if (clipControl)
+        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     setClipControlActive(clipControl);
-    if (!buildFixedFunctionProgram(device)) return kGfxFail;
+    if (!buildFixedFunctionProgram(device))
+        return kGfxFail;
     device.samplerLinearWrap = makeSampler(true, false);
     device.samplerLinearClamp = makeSampler(false, true);
     device.backBufferWidth = backBufferWidth;
@@ -105,15 +116,20 @@ GfxResult loadDevice(GfxDevice& device, int backBufferWidth, int backBufferHeigh
 }
 
 void unloadDevice(GfxDevice& device) {
-    if (device.fixedProgram != 0) glDeleteProgram(device.fixedProgram);
-    if (device.framebuffer != 0) glDeleteFramebuffers(1, &device.framebuffer);
-    if (device.samplerLinearWrap != 0) glDeleteSamplers(1, &device.samplerLinearWrap);
-    if (device.samplerLinearClamp != 0) glDeleteSamplers(1, &device.samplerLinearClamp);
+    if (device.fixedProgram != 0)
+        glDeleteProgram(device.fixedProgram);
+    if (device.framebuffer != 0)
+        glDeleteFramebuffers(1, &device.framebuffer);
+    if (device.samplerLinearWrap != 0)
+        glDeleteSamplers(1, &device.samplerLinearWrap);
+    if (device.samplerLinearClamp != 0)
+        glDeleteSamplers(1, &device.samplerLinearClamp);
     device = GfxDevice{};
 }
 
 void resizeBackBuffer(GfxDevice& device, int width, int height) {
-    if (!device.loaded || width <= 0 || height <= 0) return;
+    if (!device.loaded || width <= 0 || height <= 0)
+        return;
     device.backBufferWidth = width;
     device.backBufferHeight = height;
     device.backBufferColor->width = device.backBufferDepth->width = width;
@@ -124,21 +140,25 @@ void resizeBackBuffer(GfxDevice& device, int width, int height) {
 }
 
 GfxResult getViewport(const GfxDevice& device, GfxViewport& out) {
-    if (!device.loaded) return kGfxFail;
+    if (!device.loaded)
+        return kGfxFail;
     out = device.viewport;
     return kGfxOk;
 }
 
 GfxResult setViewport(GfxDevice& device, const GfxViewport& viewport) {
-    if (!device.loaded || viewport.width < 0 || viewport.height < 0) return kGfxInvalidArg;
+    if (!device.loaded || viewport.width < 0 || viewport.height < 0)
+        return kGfxInvalidArg;
     device.viewport = viewport;
     return kGfxOk;
 }
 
 GfxResult clear(GfxDevice& device, std::uint32_t flags, std::uint32_t colour, float depth,
                 std::uint32_t stencil) {
-    if (!device.loaded) return kGfxFail;
-    if (device.targetsDirty) bindTargets(device);
+    if (!device.loaded)
+        return kGfxFail;
+    if (device.targetsDirty)
+        bindTargets(device);
     GLint rect[4];
     glRect(device, rect);
     glEnable(GL_SCISSOR_TEST);
@@ -162,20 +182,23 @@ GfxResult clear(GfxDevice& device, std::uint32_t flags, std::uint32_t colour, fl
         glClearStencil(static_cast<GLint>(stencil));
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    if (mask != 0) glClear(mask);
+    if (mask != 0)
+        glClear(mask);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(device.states.zWrite ? GL_TRUE : GL_FALSE);
     return kGfxOk;
 }
 
 GfxResult beginScene(GfxDevice& device) {
-    if (!device.loaded || device.inScene) return kGfxFail;
+    if (!device.loaded || device.inScene)
+        return kGfxFail;
     device.inScene = true;
     return kGfxOk;
 }
 
 GfxResult endScene(GfxDevice& device) {
-    if (!device.inScene) return kGfxFail;
+    if (!device.inScene)
+        return kGfxFail;
     device.inScene = false;
     return kGfxOk;
 }
@@ -186,7 +209,8 @@ GfxResult getRenderTarget(GfxDevice& device, GfxSurfaceRef& out) {
 }
 
 GfxResult setRenderTarget(GfxDevice& device, const GfxSurfaceRef& surface) {
-    if (!device.loaded || !surface || !isColour(*surface)) return kGfxInvalidArg;
+    if (!device.loaded || !surface || !isColour(*surface))
+        return kGfxInvalidArg;
     device.renderTarget = surface;
     device.viewport = GfxViewport{0, 0, surface->width, surface->height, 0.0f, 1.0f};
     device.targetsDirty = true;
@@ -199,36 +223,54 @@ GfxResult getDepthStencilSurface(GfxDevice& device, GfxSurfaceRef& out) {
 }
 
 GfxResult setDepthStencilSurface(GfxDevice& device, const GfxSurfaceRef& surface) {
-    if (!device.loaded || (surface && isColour(*surface))) return kGfxInvalidArg;
+    if (!device.loaded || (surface && isColour(*surface)))
+        return kGfxInvalidArg;
     device.depthStencil = surface;
     device.targetsDirty = true;
     return kGfxOk;
 }
 
 GfxSurfaceRef getTextureSurface(const GfxTextureRef& texture, int level) {
-    if (!texture || !texture->renderTarget || level != 0) return nullptr;
+    if (!texture || !texture->renderTarget || level != 0)
+        return nullptr;
     GfxSurfaceRef surface = makeSurface(GfxSurfaceKind::TextureLevel, texture->width, texture->height);
     surface->texture = texture;
     return surface;
 }
 
 GfxSurfaceRef createDepthStencilSurface(int width, int height) {
-    if (width <= 0 || height <= 0) return nullptr;
+    if (width <= 0 || height <= 0)
+        return nullptr;
     return makeSurface(GfxSurfaceKind::DepthStencil, width, height);
 }
 
 GfxResult setRenderState(GfxDevice& device, GfxRenderState state, std::uint32_t value) {
     GfxRenderStates& s = device.states;
     switch (state) {
-    case GfxRenderState::CullMode: s.cullMode = value; break;
-    case GfxRenderState::AlphaBlendEnable: s.alphaBlend = value != 0; break;
-    case GfxRenderState::SrcBlend: s.srcBlend = value; break;
-    case GfxRenderState::DestBlend: s.destBlend = value; break;
-    case GfxRenderState::ZEnable: s.zEnable = value != 0; break;
-    case GfxRenderState::ZWriteEnable: s.zWrite = value != 0; break;
-    case GfxRenderState::Lighting: s.lighting = value != 0; break;
+    case GfxRenderState::CullMode:
+        s.cullMode = value;
+        break;
+    case GfxRenderState::AlphaBlendEnable:
+        s.alphaBlend = value != 0;
+        break;
+    case GfxRenderState::SrcBlend:
+        s.srcBlend = value;
+        break;
+    case GfxRenderState::DestBlend:
+        s.destBlend = value;
+        break;
+    case GfxRenderState::ZEnable:
+        s.zEnable = value != 0;
+        break;
+    case GfxRenderState::ZWriteEnable:
+        s.zWrite = value != 0;
+        break;
+    case GfxRenderState::Lighting:
+        s.lighting = value != 0;
+        break;
     case GfxRenderState::VertexBlend:
-        if (value > 3) return kGfxInvalidArg;
+        if (value > 3)
+            return kGfxInvalidArg;
         s.vertexBlend = value;
         break;
     }
@@ -238,23 +280,37 @@ GfxResult setRenderState(GfxDevice& device, GfxRenderState state, std::uint32_t 
 std::uint32_t getRenderState(const GfxDevice& device, GfxRenderState state) {
     const GfxRenderStates& s = device.states;
     switch (state) {
-    case GfxRenderState::CullMode: return s.cullMode;
-    case GfxRenderState::AlphaBlendEnable: return s.alphaBlend ? 1 : 0;
-    case GfxRenderState::SrcBlend: return s.srcBlend;
-    case GfxRenderState::DestBlend: return s.destBlend;
-    case GfxRenderState::ZEnable: return s.zEnable ? 1 : 0;
-    case GfxRenderState::ZWriteEnable: return s.zWrite ? 1 : 0;
-    case GfxRenderState::Lighting: return s.lighting ? 1 : 0;
-    case GfxRenderState::VertexBlend: return s.vertexBlend;
+    case GfxRenderState::CullMode:
+        return s.cullMode;
+    case GfxRenderState::AlphaBlendEnable:
+        return s.alphaBlend ? 1 : 0;
+    case GfxRenderState::SrcBlend:
+        return s.srcBlend;
+    case GfxRenderState::DestBlend:
+        return s.destBlend;
+    case GfxRenderState::ZEnable:
+        return s.zEnable ? 1 : 0;
+    case GfxRenderState::ZWriteEnable:
+        return s.zWrite ? 1 : 0;
+    case GfxRenderState::Lighting:
+        return s.lighting ? 1 : 0;
+    case GfxRenderState::VertexBlend:
+        return s.vertexBlend;
     }
     return 0;
 }
 
 GfxResult setTransform(GfxDevice& device, GfxTransform which, const Mat4& matrix) {
     switch (which) {
-    case GfxTransform::View: device.view = matrix; break;
-    case GfxTransform::Projection: device.projection = matrix; break;
-    default: device.world[static_cast<int>(which) - 2] = matrix; break;
+    case GfxTransform::View:
+        device.view = matrix;
+        break;
+    case GfxTransform::Projection:
+        device.projection = matrix;
+        break;
+    default:
+        device.world[static_cast<int>(which) - 2] = matrix;
+        break;
     }
     return kGfxOk;
 }
@@ -265,13 +321,15 @@ GfxResult setMaterial(GfxDevice& device, const GfxMaterial& material) {
 }
 
 GfxResult setTexture(GfxDevice& device, int stage, const GfxTextureRef& texture) {
-    if (stage != 0) return kGfxInvalidArg;
+    if (stage != 0)
+        return kGfxInvalidArg;
     device.stage0Texture = texture;
     return kGfxOk;
 }
 
 void applyDeviceState(GfxDevice& device) {
-    if (device.targetsDirty) bindTargets(device);
+    if (device.targetsDirty)
+        bindTargets(device);
     GLint rect[4];
     glRect(device, rect);
     glViewport(rect[0], rect[1], rect[2], rect[3]);
@@ -286,7 +344,11 @@ void applyDeviceState(GfxDevice& device) {
         glFrontFace(GL_CCW);
         glCullFace(s.cullMode == kCullCounterClockwise ? GL_FRONT : GL_BACK);
     }
-    if (s.alphaBlend) {
+    // Float render targets (the shadow map) take no blending: blending z / w with its own alpha
+    // would corrupt the stored depth, and classic hardware skips blending for such targets.
+    const bool floatTarget = device.renderTarget->kind == GfxSurfaceKind::TextureLevel &&
+                             device.renderTarget->texture->format == GfxTextureFormat::R32F;
+    if (s.alphaBlend && !floatTarget) {
         glEnable(GL_BLEND);
         glBlendFunc(glBlendFactor(s.srcBlend), glBlendFactor(s.destBlend));
     } else {

@@ -19,10 +19,10 @@ namespace tessivo {
 
 // What a surface is.
 enum class GfxSurfaceKind {
-    BackBufferColor,  // the default framebuffer's colour buffer
-    BackBufferDepth,  // the default framebuffer's depth-stencil buffer
-    TextureLevel,     // level 0 of a render-target texture
-    DepthStencil,     // a depth-stencil surface of our own (24-bit depth, 8-bit stencil)
+    BackBufferColor, // the default framebuffer's colour buffer
+    BackBufferDepth, // the default framebuffer's depth-stencil buffer
+    TextureLevel,    // level 0 of a render-target texture
+    DepthStencil,    // a depth-stencil surface of our own (24-bit depth, 8-bit stencil)
 };
 
 // A colour or depth-stencil surface that can be made the device's target.
@@ -82,7 +82,9 @@ inline constexpr std::uint32_t kClearStencil = 4;
 enum class GfxTransform { View, Projection, World0, World1, World2, World3 };
 
 // World matrix i (0..3) as a transform name.
-constexpr GfxTransform gfxWorldMatrix(int i) { return static_cast<GfxTransform>(2 + i); }
+constexpr GfxTransform gfxWorldMatrix(int i) {
+    return static_cast<GfxTransform>(2 + i);
+}
 
 // A device material (kept; lighting is not computed, so drawing uses the vertex colour).
 struct GfxMaterial {
@@ -111,10 +113,10 @@ struct GfxDevice {
     GfxViewport viewport;
     GfxSurfaceRef backBufferColor;
     GfxSurfaceRef backBufferDepth;
-    GfxSurfaceRef renderTarget;  // current render target 0
-    GfxSurfaceRef depthStencil;  // current depth-stencil surface (may be null)
-    bool targetsDirty = true;    // the GL framebuffer must be rebound before the next clear or draw
-    GLuint framebuffer = 0;      // our framebuffer object for texture targets
+    GfxSurfaceRef renderTarget; // current render target 0
+    GfxSurfaceRef depthStencil; // current depth-stencil surface (may be null)
+    bool targetsDirty = true;   // the GL framebuffer must be rebound before the next clear or draw
+    GLuint framebuffer = 0;     // our framebuffer object for texture targets
     GfxRenderStates states;
     Mat4 world[4];
     Mat4 view;
@@ -129,8 +131,8 @@ struct GfxDevice {
     GLint fixedBlendCountLocation = -1;
     GLint fixedUseTextureLocation = -1;
     GLint fixedTextureLocation = -1;
-    GLuint samplerLinearWrap = 0;   // linear, mipmapped, wrapping
-    GLuint samplerLinearClamp = 0;  // linear, level 0 only, clamped
+    GLuint samplerLinearWrap = 0;  // linear, mipmapped, wrapping
+    GLuint samplerLinearClamp = 0; // linear, level 0 only, clamped
 };
 
 // Makes the device for the current context and a back buffer of the given size; fails when there

@@ -55,7 +55,8 @@ void main() {
 
 bool buildFixedFunctionProgram(GfxDevice& device) {
     device.fixedProgram = buildProgram("fixed-function", kVertexShader, kFragmentShader);
-    if (device.fixedProgram == 0) return false;
+    if (device.fixedProgram == 0)
+        return false;
     const GLuint p = device.fixedProgram;
     device.fixedWorldLocation = glGetUniformLocation(p, "u_world");
     device.fixedViewLocation = glGetUniformLocation(p, "u_view");

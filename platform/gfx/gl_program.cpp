@@ -35,9 +35,13 @@ GLuint compileStage(const char* name, GLenum stage, const std::string& body) {
 
 } // namespace
 
-bool clipControlActive() { return clipControl; }
+bool clipControlActive() {
+    return clipControl;
+}
 
-void setClipControlActive(bool active) { clipControl = active; }
+void setClipControlActive(bool active) {
+    clipControl = active;
+}
 
 std::string shaderPrelude() {
     std::string text = "#version 330 core\n";
@@ -54,7 +58,8 @@ std::string shaderPrelude() {
 
 GLuint buildProgram(const char* name, const std::string& vertexBody, const std::string& fragmentBody) {
     GLuint vertex = compileStage(name, GL_VERTEX_SHADER, vertexBody);
-    if (vertex == 0) return 0;
+    if (vertex == 0)
+        return 0;
     GLuint fragment = compileStage(name, GL_FRAGMENT_SHADER, fragmentBody);
     if (fragment == 0) {
         glDeleteShader(vertex);

@@ -27,8 +27,8 @@ void uploadMesh(GfxMesh& mesh) {
                  mesh.vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
     setAttribute(kAttribPosition, 3, GL_FLOAT, GL_FALSE, offsetof(GfxVertex, position));
     setAttribute(kAttribBlendWeights, 3, GL_FLOAT, GL_FALSE, offsetof(GfxVertex, blendWeights));
     glEnableVertexAttribArray(kAttribBlendIndices);
@@ -44,7 +44,9 @@ void uploadMesh(GfxMesh& mesh) {
 
 } // namespace
 
-GfxMesh::GfxMesh(GfxMesh&& other) noexcept { *this = std::move(other); }
+GfxMesh::GfxMesh(GfxMesh&& other) noexcept {
+    *this = std::move(other);
+}
 
 GfxMesh& GfxMesh::operator=(GfxMesh&& other) noexcept {
     if (this != &other) {
@@ -60,20 +62,28 @@ GfxMesh& GfxMesh::operator=(GfxMesh&& other) noexcept {
     return *this;
 }
 
-GfxMesh::~GfxMesh() { releaseMeshBuffers(*this); }
+GfxMesh::~GfxMesh() {
+    releaseMeshBuffers(*this);
+}
 
-void invalidateMeshBuffers(GfxMesh& mesh) { mesh.buffersCurrent = false; }
+void invalidateMeshBuffers(GfxMesh& mesh) {
+    mesh.buffersCurrent = false;
+}
 
 void releaseMeshBuffers(GfxMesh& mesh) {
-    if (mesh.vertexArray != 0) glDeleteVertexArrays(1, &mesh.vertexArray);
-    if (mesh.vertexBuffer != 0) glDeleteBuffers(1, &mesh.vertexBuffer);
-    if (mesh.indexBuffer != 0) glDeleteBuffers(1, &mesh.indexBuffer);
+    if (mesh.vertexArray != 0)
+        glDeleteVertexArrays(1, &mesh.vertexArray);
+    if (mesh.vertexBuffer != 0)
+        glDeleteBuffers(1, &mesh.vertexBuffer);
+    if (mesh.indexBuffer != 0)
+        glDeleteBuffers(1, &mesh.indexBuffer);
     mesh.vertexArray = mesh.vertexBuffer = mesh.indexBuffer = 0;
     mesh.buffersCurrent = false;
 }
 
 GfxResult drawSubset(GfxDevice& device, GfxMesh& mesh, std::uint32_t subset) {
-    if (!device.loaded) return kGfxFail;
+    if (!device.loaded)
+        return kGfxFail;
     const std::size_t faceTotal = mesh.indices.size() / 3;
     for (const GfxAttributeRange& range : mesh.attributeTable) {
         if (range.attribId == subset &&
@@ -84,15 +94,18 @@ GfxResult drawSubset(GfxDevice& device, GfxMesh& mesh, std::uint32_t subset) {
     if (!mesh.buffersCurrent) {
         // Indices are checked once per upload, so a bad mesh never reaches the GL.
         for (std::uint32_t index : mesh.indices) {
-            if (index >= mesh.vertices.size()) return kGfxInvalidArg;
+            if (index >= mesh.vertices.size())
+                return kGfxInvalidArg;
         }
         uploadMesh(mesh);
     }
     applyDeviceState(device);
-    if (!device.effectPassActive) useFixedFunction(device);
+    if (!device.effectPassActive)
+        useFixedFunction(device);
     glBindVertexArray(mesh.vertexArray);
     for (const GfxAttributeRange& range : mesh.attributeTable) {
-        if (range.attribId != subset || range.faceCount == 0) continue;
+        if (range.attribId != subset || range.faceCount == 0)
+            continue;
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.faceCount * 3), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<std::size_t>(range.faceStart) * 3 *
                                                      sizeof(std::uint32_t)));

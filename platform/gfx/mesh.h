@@ -22,7 +22,7 @@ struct GfxAttributeRange {
 // A mesh. Owned by its holder; the GL buffers go with it (drop it on the GL thread once drawn).
 struct GfxMesh {
     std::vector<GfxVertex> vertices;
-    std::vector<std::uint32_t> indices;           // three per face
+    std::vector<std::uint32_t> indices;            // three per face
     std::vector<GfxAttributeRange> attributeTable; // per subset
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;

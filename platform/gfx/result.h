@@ -17,6 +17,8 @@ inline constexpr GfxResult kGfxOutOfMemory = static_cast<GfxResult>(0x8007000Eu)
 inline constexpr GfxResult kGfxInvalidArg = static_cast<GfxResult>(0x80070057u);
 
 // True when a result code reports failure.
-constexpr bool gfxFailed(GfxResult r) { return r < 0; }
+constexpr bool gfxFailed(GfxResult r) {
+    return r < 0;
+}
 
 } // namespace tessivo

@@ -32,9 +32,11 @@ void main() {
 
 GfxResult loadSprite(GfxDevice& device, GfxSprite& sprite) {
     unloadSprite(sprite);
-    if (!device.loaded) return kGfxFail;
+    if (!device.loaded)
+        return kGfxFail;
     sprite.program = buildProgram("sprite", kVertexShader, kFragmentShader);
-    if (sprite.program == 0) return kGfxFail;
+    if (sprite.program == 0)
+        return kGfxFail;
     sprite.rectLocation = glGetUniformLocation(sprite.program, "u_rect");
     sprite.depthLocation = glGetUniformLocation(sprite.program, "u_depth");
     sprite.colourLocation = glGetUniformLocation(sprite.program, "u_colour");
@@ -54,20 +56,25 @@ GfxResult loadSprite(GfxDevice& device, GfxSprite& sprite) {
 }
 
 void unloadSprite(GfxSprite& sprite) {
-    if (sprite.program != 0) glDeleteProgram(sprite.program);
-    if (sprite.vertexArray != 0) glDeleteVertexArrays(1, &sprite.vertexArray);
-    if (sprite.vertexBuffer != 0) glDeleteBuffers(1, &sprite.vertexBuffer);
+    if (sprite.program != 0)
+        glDeleteProgram(sprite.program);
+    if (sprite.vertexArray != 0)
+        glDeleteVertexArrays(1, &sprite.vertexArray);
+    if (sprite.vertexBuffer != 0)
+        glDeleteBuffers(1, &sprite.vertexBuffer);
     sprite = GfxSprite{};
 }
 
 GfxResult spriteBegin(GfxSprite& sprite, std::uint32_t /*flags*/) {
-    if (sprite.device == nullptr || sprite.begun) return kGfxFail;
+    if (sprite.device == nullptr || sprite.begun)
+        return kGfxFail;
     sprite.begun = true;
     return kGfxOk;
 }
 
 GfxResult spriteDraw(GfxSprite& sprite, GfxTexture& texture, Vec3 position, std::uint32_t colour) {
-    if (!sprite.begun) return kGfxFail;
+    if (!sprite.begun)
+        return kGfxFail;
     GfxDevice& device = *sprite.device;
     applyDeviceState(device);
     // Sprites draw over everything: no blending (flags 0), no depth test or write, no culling.
@@ -86,8 +93,7 @@ GfxResult spriteDraw(GfxSprite& sprite, GfxTexture& texture, Vec3 position, std:
     glUniform4f(sprite.rectLocation, left, top, right, bottom);
     glUniform1f(sprite.depthLocation, position.z);
     glUniform4f(sprite.colourLocation, static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
-                static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(colour & 0xFF) / 255.0f,
+                static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f,
                 static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
     glUniform1i(sprite.textureLocation, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -101,7 +107,8 @@ GfxResult spriteDraw(GfxSprite& sprite, GfxTexture& texture, Vec3 position, std:
 }
 
 GfxResult spriteEnd(GfxSprite& sprite) {
-    if (!sprite.begun) return kGfxFail;
+    if (!sprite.begun)
+        return kGfxFail;
     sprite.begun = false;
     return kGfxOk;
 }

@@ -22,14 +22,14 @@ void uploadTexture(GfxTexture& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture.levels - 1);
     if (texture.format == GfxTextureFormat::R32F) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, texture.width, texture.height, 0, GL_RED, GL_FLOAT,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, texture.width, texture.height, 0, GL_RED, GL_FLOAT, nullptr);
     } else {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, texture.pixels.data());
-        if (texture.levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     texture.pixels.data());
+        if (texture.levels > 1)
+            glGenerateMipmap(GL_TEXTURE_2D);
     }
     const GLint minFilter = texture.levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
@@ -40,7 +40,8 @@ void uploadTexture(GfxTexture& texture) {
 } // namespace
 
 GfxTexture::~GfxTexture() {
-    if (glName != 0) glDeleteTextures(1, &glName);
+    if (glName != 0)
+        glDeleteTextures(1, &glName);
 }
 
 int fullMipLevelCount(int width, int height) {
@@ -54,13 +55,15 @@ int fullMipLevelCount(int width, int height) {
 }
 
 GfxTextureRef createTexture(int width, int height, bool fullMipChain) {
-    if (width <= 0 || height <= 0) return nullptr;
+    if (width <= 0 || height <= 0)
+        return nullptr;
     return makeBgraTexture(width, height, fullMipChain);
 }
 
 GfxTextureRef createTextureFromPixels(const std::uint8_t* bgra, int width, int height, int stride,
                                       bool fullMipChain) {
-    if (bgra == nullptr || width <= 0 || height <= 0 || stride < width * 4) return nullptr;
+    if (bgra == nullptr || width <= 0 || height <= 0 || stride < width * 4)
+        return nullptr;
     GfxTextureRef texture = makeBgraTexture(width, height, fullMipChain);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
@@ -70,20 +73,21 @@ GfxTextureRef createTextureFromPixels(const std::uint8_t* bgra, int width, int h
     return texture;
 }
 
-GfxResult createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t length,
-                                        bool fullMipChain, GfxTextureRef& out) {
+GfxResult createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t length, bool fullMipChain,
+                                        GfxTextureRef& out) {
     out = nullptr;
     DecodedImage image;
     if (bytes == nullptr || length == 0 || !decodeImage(bytes, length, image) || image.empty()) {
         return kGfxFail;
     }
-    out = createTextureFromPixels(image.bgra.data(), image.width, image.height, image.width * 4,
-                                  fullMipChain);
+    out =
+        createTextureFromPixels(image.bgra.data(), image.width, image.height, image.width * 4, fullMipChain);
     return out ? kGfxOk : kGfxFail;
 }
 
 GfxTextureRef createRenderTargetTexture(int width, int height) {
-    if (width <= 0 || height <= 0) return nullptr;
+    if (width <= 0 || height <= 0)
+        return nullptr;
     auto texture = std::make_shared<GfxTexture>();
     texture->width = width;
     texture->height = height;
@@ -94,7 +98,8 @@ GfxTextureRef createRenderTargetTexture(int width, int height) {
 
 GfxResult lockTexture(GfxTexture& texture, GfxLockedRect& out) {
     out = {};
-    if (texture.renderTarget || texture.locked || texture.pixels.empty()) return kGfxFail;
+    if (texture.renderTarget || texture.locked || texture.pixels.empty())
+        return kGfxFail;
     texture.locked = true;
     out.bits = texture.pixels.data();
     out.pitch = texture.width * 4;
@@ -102,7 +107,8 @@ GfxResult lockTexture(GfxTexture& texture, GfxLockedRect& out) {
 }
 
 GfxResult unlockTexture(GfxTexture& texture) {
-    if (!texture.locked) return kGfxFail;
+    if (!texture.locked)
+        return kGfxFail;
     texture.locked = false;
     texture.dirty = true;
     return kGfxOk;
@@ -114,7 +120,8 @@ GLuint textureGlName(GfxTexture& texture) {
         texture.dirty = true;
     }
     // A render target is allocated once; drawing into it must not discard what it holds.
-    if (texture.dirty) uploadTexture(texture);
+    if (texture.dirty)
+        uploadTexture(texture);
     return texture.glName;
 }
 

@@ -23,13 +23,13 @@ enum class GfxTextureFormat {
 struct GfxTexture {
     int width = 0;
     int height = 0;
-    int levels = 1;                   // mip levels; levels below 0 are built from level 0 on upload
+    int levels = 1; // mip levels; levels below 0 are built from level 0 on upload
     GfxTextureFormat format = GfxTextureFormat::Bgra8;
     bool renderTarget = false;        // drawn to through a surface; has no CPU pixels
     std::vector<std::uint8_t> pixels; // level 0, width * 4 bytes per row, top row first
     bool locked = false;
-    bool dirty = true;                // the CPU pixels changed since the last upload
-    GLuint glName = 0;                // 0 until first use
+    bool dirty = true; // the CPU pixels changed since the last upload
+    GLuint glName = 0; // 0 until first use
 
     GfxTexture() = default;
     GfxTexture(const GfxTexture&) = delete;
@@ -60,8 +60,8 @@ GfxTextureRef createTextureFromPixels(const std::uint8_t* bgra, int width, int h
 
 // Decodes an image file held in memory into a new texture (out). Returns kGfxOk, or kGfxFail
 // leaving out null when the bytes are no picture. Any thread.
-GfxResult createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t length,
-                                        bool fullMipChain, GfxTextureRef& out);
+GfxResult createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t length, bool fullMipChain,
+                                        GfxTextureRef& out);
 
 // A new one-level single-channel 32-bit float texture to render into (the shadow map).
 GfxTextureRef createRenderTargetTexture(int width, int height);

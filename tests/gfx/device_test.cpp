@@ -14,6 +14,8 @@ TEST(GfxDeviceWithoutContext, SceneAndViewportFailUntilLoaded) {
     EXPECT_LT(beginScene(device), 0);
     EXPECT_LT(endScene(device), 0);
     EXPECT_LT(getViewport(device, viewport), 0);
+    EXPECT_LT(loadDevice(device, 64, 64), 0); // no GL context is current in this test
+    EXPECT_LT(beginScene(device), 0);
 }
 
 using GfxDeviceTest = GlTest;

@@ -18,7 +18,8 @@ class FigureEffectTest : public testing::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
         ASSERT_TRUE(effect);
     }
@@ -29,13 +30,16 @@ protected:
         shadowMap.reset();
     }
 
-    // Fills the shadow map with one depth through a clear (its red channel is the depth).
-    void fillShadowMap(std::uint32_t clearColour) {
+    // Fills the shadow map's left and right halves with one depth each through clears (the red
+    // channel is the depth).
+    void fillShadowMap(std::uint32_t leftColour, std::uint32_t rightColour) {
         shadowMap = createRenderTargetTexture(512, 512);
         GfxSurfaceRef backBuffer;
         getRenderTarget(device, backBuffer);
         setRenderTarget(device, getTextureSurface(shadowMap, 0));
-        clear(device, kClearTarget, clearColour, 1.0f, 0);
+        clear(device, kClearTarget, leftColour, 1.0f, 0);
+        setViewport(device, GfxViewport{256, 0, 256, 512, 0.0f, 1.0f});
+        clear(device, kClearTarget, rightColour, 1.0f, 0);
         setRenderTarget(device, backBuffer);
     }
 
@@ -82,14 +86,19 @@ TEST_F(FigureEffectTest, HasBothTechniquesAndTheInitialValues) {
 TEST_F(FigureEffectTest, SceneShadingByLightAndShadow) {
     struct Case {
         const char* name;
-        std::uint32_t shadowClear; // red channel = stored depth: 1 is far (lit), 0 occludes
-        float normalZ;             // -1 faces the light at the origin, +1 faces away
-        float expected[3];         // red, green, blue
+        std::uint32_t leftHalf, rightHalf; // red channel = stored depth: 1 is far (lit), 0 occludes
+        float shiftX;                      // moves the lookup right by shiftX / 2 in u
+        float normalZ;                     // -1 faces the light at the origin, +1 faces away
+        float expected[3];                 // red, green, blue
     };
+    const std::uint32_t far = 0x00FF0000u;
+    const std::uint32_t near = 0x00000000u;
     const Case cases[] = {
-        {"lit", 0x00FF0000u, -1.0f, {170.0f, 160.0f, 76.0f}},
-        {"shadowed", 0x00000000u, -1.0f, {140.0f, 112.0f, 70.0f}},
-        {"facing away", 0x00FF0000u, 1.0f, {140.0f, 112.0f, 70.0f}},
+        {"lit", far, far, 0.0f, -1.0f, {170.0f, 160.0f, 76.0f}},
+        {"shadowed", near, near, 0.0f, -1.0f, {140.0f, 112.0f, 70.0f}},
+        {"facing away", far, far, 0.0f, 1.0f, {140.0f, 112.0f, 70.0f}},
+        // u = 1.3 clamps to the right edge texels (lit); wrapping would reach the left half.
+        {"beyond the right edge", near, far, 1.6f, -1.0f, {170.0f, 160.0f, 76.0f}},
     };
     const std::uint32_t texel = 0xFFC8A064u;
     sceneTexture = createTextureFromPixels(reinterpret_cast<const std::uint8_t*>(&texel), 1, 1, 4, false);
@@ -99,13 +108,14 @@ TEST_F(FigureEffectTest, SceneShadingByLightAndShadow) {
     for (const Case& c : cases) {
         const float normal[3] = {0, 0, c.normalZ};
         makeQuad(mesh, -5, -5, 5, 5, 10, normal);
-        fillShadowMap(c.shadowClear);
+        fillShadowMap(c.leftHalf, c.rightHalf);
         const Mat4 identity;
         effect->setMatrixArray("g_mWorld", &identity, 1);
         effect->setInt("g_blendNum", 1);
         effect->setMatrix("g_mView", view);
         effect->setMatrix("g_mProj", projection);
-        effect->setMatrix("g_mShadowViewProjection", matrixMultiply(view, lightProjection));
+        effect->setMatrix("g_mShadowViewProjection", matrixMultiply(matrixMultiply(view, lightProjection),
+                                                                    matrixTranslation(c.shiftX, 0, 0)));
         effect->setVector("g_LightPos", Vec4{0, 0, 0, 0});
         effect->setVector("g_vMaterial", Vec4{0.5f, 1.0f, 0.2f, 1.0f});
         effect->setTexture("g_txScene", sceneTexture);

@@ -8,11 +8,29 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 namespace tessivo::testing {
+
+// Mesa unloads its software driver when the last context goes; allocations it never freed then
+// have no module to be named by, and the leak checker's suppression of that driver cannot match.
+// Keeping the driver mapped until exit lets the suppression apply.
+inline bool pinSoftwareDriver() {
+    static const bool pinned = [] {
+        for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib64/dri/swrast_dri.so",
+                                 "/usr/lib/dri/swrast_dri.so"}) {
+            if (dlopen(path, RTLD_NOW | RTLD_NODELETE) != nullptr) {
+                return true;
+            }
+        }
+        return false;
+    }();
+    return pinned;
+}
 
 class GlTest : public ::testing::Test {
 protected:
@@ -20,8 +38,12 @@ protected:
     static constexpr int kHeight = 96;
 
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no display";
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        // llvmpipe then draws on this thread, so no driver thread is still running at exit.
+        setenv("LP_NUM_THREADS", "0", 0);
+        pinSoftwareDriver();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -39,9 +61,12 @@ protected:
     void TearDown() override {
         releaseGpuObjects();
         unloadDevice(device);
-        if (context_ != nullptr) SDL_GL_DeleteContext(context_);
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        SDL_Quit();
+        if (context_ != nullptr)
+            SDL_GL_DeleteContext(context_);
+        if (window_ != nullptr)
+            SDL_DestroyWindow(window_);
+        // SDL stays initialised for the process: quitting closes the display, which unloads Mesa's
+        // driver and leaves the leak checker unable to name (and so to pass over) its allocations.
     }
 
     // Tests drop their GL objects here, before the context goes.
@@ -77,6 +102,8 @@ private:
 };
 
 // Channel c (0 blue, 1 green, 2 red) of a 0xAARRGGBB pixel.
-inline int channel(std::uint32_t pixel, int c) { return static_cast<int>((pixel >> (8 * c)) & 0xFF); }
+inline int channel(std::uint32_t pixel, int c) {
+    return static_cast<int>((pixel >> (8 * c)) & 0xFF);
+}
 
 } // namespace tessivo::testing

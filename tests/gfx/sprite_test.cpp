@@ -12,7 +12,8 @@ class GfxSpriteTest : public testing::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         ASSERT_EQ(loadSprite(device, sprite), kGfxOk);
     }
     void releaseGpuObjects() override {
@@ -52,7 +53,7 @@ TEST_F(GfxSpriteTest, DrawsTheTextureUnscaledAtTheTopLeft) {
         std::uint32_t rgb;
     };
     const Case cases[] = {
-        {0, 0, 0xFF0000},  {31, 23, 0xFF0000}, {32, 0, 0x00FF00},  {0, 24, 0x00FF00},
+        {0, 0, 0xFF0000},   {31, 23, 0xFF0000}, {32, 0, 0x00FF00}, {0, 24, 0x00FF00},
         {63, 47, 0x00FF00}, {64, 0, 0x0000FF},  {0, 48, 0x0000FF}, {127, 95, 0x0000FF},
     };
     for (const Case& c : cases) {

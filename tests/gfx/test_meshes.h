@@ -16,7 +16,8 @@ inline GfxVertex makeVertex(float x, float y, float z, float u, float v, float w
     vertex.blendWeights[0] = weight0;
     vertex.blendWeights[1] = 0.9f; // never used with two matrices: the last takes 1 - w0
     vertex.blendWeights[2] = 0.7f;
-    for (int i = 0; i < 3; ++i) vertex.normal[i] = normal[i];
+    for (int i = 0; i < 3; ++i)
+        vertex.normal[i] = normal[i];
     vertex.diffuse = diffuse;
     vertex.uv[0] = u;
     vertex.uv[1] = v;

@@ -20,7 +20,8 @@ class RenderFrameTest : public testing::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         ASSERT_EQ(loadSprite(device, sprite), kGfxOk);
         ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
         ASSERT_EQ(createShadowTargets(shadow), kGfxOk);
@@ -62,7 +63,8 @@ protected:
 
     // A one-texel texture of colour 0xAARRGGBB, kept until teardown.
     GfxTextureRef solidTexture(std::uint32_t colour) {
-        textures.push_back(createTextureFromPixels(reinterpret_cast<const std::uint8_t*>(&colour), 1, 1, 4, false));
+        textures.push_back(
+            createTextureFromPixels(reinterpret_cast<const std::uint8_t*>(&colour), 1, 1, 4, false));
         return textures.back();
     }
 
@@ -96,7 +98,8 @@ TEST_F(RenderFrameTest, MethodsChooseTheFigureDrawsAndShowTheBackground) {
         {0, true, 1, 0}, {1, true, 0, 2}, {1, false, 1, 0}, {2, true, 0, 0}, {-1, true, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("method " + std::to_string(c.method) + (c.withEffect ? " with effect" : " without effect"));
+        SCOPED_TRACE("method " + std::to_string(c.method) +
+                     (c.withEffect ? " with effect" : " without effect"));
         int plainDraws = 0;
         int effectDraws = 0;
         std::string techniques;
@@ -110,7 +113,8 @@ TEST_F(RenderFrameTest, MethodsChooseTheFigureDrawsAndShowTheBackground) {
         RenderSettings settings;
         settings.renderMethod = c.method;
         FrameResources frame = resources;
-        if (!c.withEffect) frame.figureEffect = nullptr;
+        if (!c.withEffect)
+            frame.figureEffect = nullptr;
         renderFrame(device, settings, frame, figures);
         EXPECT_EQ(plainDraws, c.plainDraws);
         EXPECT_EQ(effectDraws, c.effectDraws);
@@ -201,6 +205,10 @@ TEST_F(RenderFrameTest, ShadowedMethodCastsTheOccludersShadow) {
     settings.lightPosition = Vec3{50, 0, 0};
     settings.lightDirection = Vec3{50, 0, 100};
     resources.backgroundTexture = nullptr;
+    // A plain frame before leaves alpha blending on; the shadow map must still hold plain depths.
+    setRenderState(device, GfxRenderState::AlphaBlendEnable, 1);
+    setRenderState(device, GfxRenderState::SrcBlend, kBlendSrcAlpha);
+    setRenderState(device, GfxRenderState::DestBlend, kBlendInvSrcAlpha);
     renderFrame(device, settings, resources, figures);
     expectBackBufferTargets();
     GfxTextureRef shadowTexture;
