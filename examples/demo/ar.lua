@@ -1,6 +1,5 @@
 -- The demo scene. Two markers lie on a table 160 units apart (the second on a box); a creature
--- stands on each, a crate
--- stands between them on both. The left creature walks over to the right one; when they touch,
+-- stands on each, a crate stands between them on both. The left creature walks over to the right one; when they touch,
 -- a "boing" plays, the right one jumps and the left one walks back. Music loops, a tick sounds
 -- every second (the crate turns a little with it), and a light circles above the table.
 
@@ -8,18 +7,6 @@
 -- prints it (the card name its V4L2 driver reports), for example:
 --   camera = "HD Pro Webcam C920"
 camera = "clip:clip/frame_%04d.png@30"
-
--- A build that lacks some AR commands still runs the scene: each missing command becomes a stand-in
--- that does nothing and returns nothing.
-for _, name in ipairs({"newFigure", "loadModel", "move", "rotateX", "rotateZ", "setAnimation",
-                       "playAnimation", "animate", "bindFigure", "checkCollision", "getOrigin",
-                       "getUpVector", "getFrontVector", "playSound", "loopSound", "stretchRect",
-                       "loadMarker", "setMarkerVertex", "setThreshold", "setLightPosition",
-                       "setLightDirection", "setRenderMethod", "setInterval"}) do
-  if AR[name] == nil then
-    AR[name] = function() end
-  end
-end
 
 -- Table layout (table units; x to the right, y away from the viewer, z down into the table, so a
 -- figure's height runs along -z).
@@ -171,9 +158,9 @@ function main()
   AR.animate(walker, dt)
   AR.animate(jumper, dt)
 
-  local walkerError = AR.bindFigure(walker, markers[1]) or -1
-  local jumperError = AR.bindFigure(jumper, markers[2]) or -1
-  local crateError = AR.bindFigure(crate, markers[1], markers[2]) or -1
+  local walkerError = AR.bindFigure(walker, markers[1])
+  local jumperError = AR.bindFigure(jumper, markers[2])
+  local crateError = AR.bindFigure(crate, markers[1], markers[2])
 
   if walkerState == "out" and walkerError >= 0 and jumperError >= 0
       and AR.checkCollision(walker, "Root", jumper, "Root") then

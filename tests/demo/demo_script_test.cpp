@@ -224,29 +224,5 @@ TEST(DemoScript, PlaysItsSceneThroughOverTheArCommands) {
               300 / framesPerTick);
 }
 
-TEST(DemoScript, RunsWhereTheBuildLacksTheFigureAndSoundCommands) {
-    // The commands of a build without figures, sound and stretchRect.
-    const std::set<std::string_view> present = {"setLightPosition", "setLightDirection", "setRenderMethod",
-                                                "setInterval",      "clearInterval",     "loadMarker",
-                                                "setMarkerVertex",  "setThreshold"};
-    const std::string source = scriptSource();
-    std::unique_ptr<lua_State, LuaClose> owner(luaL_newstate());
-    lua_State* state = owner.get();
-    luaL_openlibs(state);
-    Recorder recorder;
-    installRecordingLibrary(state, recorder, &present);
-    ASSERT_EQ(luaL_loadbuffer(state, source.data(), source.size(), "ar.lua"), 0);
-    ASSERT_EQ(lua_pcall(state, 0, 0, 0), 0) << lua_tostring(state, -1);
-    callGlobal(state, "init");
-    for (int frame = 0; frame < 60; ++frame) {
-        lua_pushnumber(state, 1.0 / 30.0);
-        lua_setglobal(state, "elapsedTime");
-        callGlobal(state, "main");
-    }
-    callGlobal(state, "onTick");
-    EXPECT_EQ(callsNamed(recorder, "loadMarker").size(), 2u);
-    EXPECT_EQ(callsNamed(recorder, "setMarkerVertex").size(), 8u);
-}
-
 } // namespace
 } // namespace tessivo
