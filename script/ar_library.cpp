@@ -1,6 +1,8 @@
 #include "script/ar_library.h"
 
 #include "script/scene_commands.h"
+#include "script/sound_commands.h"
+#include "script/stamp_commands.h"
 #include "script/timer_commands.h"
 
 // Command files of other areas join the table when they are part of the build.
@@ -26,7 +28,9 @@ std::vector<ArCommand> availableArCommands() {
     std::vector<ArCommand> commands = {
         {"setLightPosition", arSetLightPosition}, {"setLightDirection", arSetLightDirection},
         {"setRenderMethod", arSetRenderMethod},   {"setInterval", arSetInterval},
-        {"clearInterval", arClearInterval},
+        {"clearInterval", arClearInterval},       {"playSound", arPlaySound},
+        {"loopSound", arLoopSound},               {"stopSound", arStopSound},
+        {"stretchRect", arStretchRect},
     };
 #ifdef TESSIVO_HAVE_MARKER_COMMANDS
     commands.push_back({"loadMarker", arLoadMarker});
