@@ -9,8 +9,8 @@
 #include "platform/framework/framework.h"
 #include "script/figure_commands.h"
 #include "script/scene_settings.h"
-#include "script/sound_commands.h"
 #include "script/script_host.h"
+#include "script/sound_commands.h"
 #include "tracking/tracking_context.h"
 
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "platform/framework/framework.h"
 
 #include "platform/framework/gl_device.h"
+#include "platform/message_box/message_box.h"
 #include "platform/stamp/stamp_drawing.h"
 #include "platform/stamp/stamp_queue.h"
-#include "platform/message_box/message_box.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
