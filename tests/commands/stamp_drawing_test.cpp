@@ -14,8 +14,23 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
+
 namespace tessivo {
 namespace {
+
+// Mesa unloads its software driver when the last context goes; allocations it never freed then
+// have no module to be named by, and the leak checker's suppression of that driver cannot match.
+// Keeping the driver mapped until exit lets the suppression apply.
+const bool softwareDriverPinned = [] {
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib64/dri/swrast_dri.so",
+                             "/usr/lib/dri/swrast_dri.so"}) {
+        if (dlopen(path, RTLD_NOW | RTLD_NODELETE) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}();
 
 constexpr int windowWidth = 128;
 constexpr int windowHeight = 96;

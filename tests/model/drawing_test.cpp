@@ -16,8 +16,23 @@
 #include <memory>
 #include <string>
 
+#include <dlfcn.h>
+
 namespace tessivo {
 namespace {
+
+// Mesa unloads its software driver when the last context goes; allocations it never freed then
+// have no module to be named by, and the leak checker's suppression of that driver cannot match.
+// Keeping the driver mapped until exit lets the suppression apply.
+const bool softwareDriverPinned = [] {
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib64/dri/swrast_dri.so",
+                             "/usr/lib/dri/swrast_dri.so"}) {
+        if (dlopen(path, RTLD_NOW | RTLD_NODELETE) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}();
 
 using testing::ScratchFolder;
 
@@ -44,7 +59,9 @@ std::string matrixText(const Mat4& m) {
 }
 
 // B1's local matrix: the bent end of the strip.
-Mat4 bentBone() { return matrixMultiply(matrixRotationZ(0.35f), matrixTranslation(0, 0.5f, 0)); }
+Mat4 bentBone() {
+    return matrixMultiply(matrixRotationZ(0.35f), matrixTranslation(0, 0.5f, 0));
+}
 
 // A strip of 3 quads along x (-3..3, y -0.5..0.5, z 5), columns 0, 1 on bone B0, column 2 half on
 // each, column 3 on B1 (a child of B0). A rigid quad in frame Prop sits at (-2, 2). Materials:
@@ -160,7 +177,8 @@ protected:
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 covered[static_cast<std::size_t>(y * width + x)] =
-                    (bottomUp[static_cast<std::size_t>((height - 1 - y) * width + x)] & 0xFFFFFFu) > 0x101010u;
+                    (bottomUp[static_cast<std::size_t>((height - 1 - y) * width + x)] & 0xFFFFFFu) >
+                    0x101010u;
             }
         }
         return covered;
@@ -189,7 +207,8 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
     reference.vertices.clear();
     for (int v = 0; v < 8; ++v) {
         const Vec3 p{xs[v / 2], v % 2 ? 0.5f : -0.5f, 5};
-        const Vec3 skinned = add(scale(transformCoord(p, b0), weightB0[v]), scale(transformCoord(p, b1), 1 - weightB0[v]));
+        const Vec3 skinned =
+            add(scale(transformCoord(p, b0), weightB0[v]), scale(transformCoord(p, b1), 1 - weightB0[v]));
         GfxVertex g{};
         g.position[0] = skinned.x;
         g.position[1] = skinned.y;
@@ -217,7 +236,8 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
         int differing = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                if (drawn[static_cast<std::size_t>(y * width + x)] == expected[static_cast<std::size_t>(y * width + x)]) {
+                if (drawn[static_cast<std::size_t>(y * width + x)] ==
+                    expected[static_cast<std::size_t>(y * width + x)]) {
                     continue;
                 }
                 ++differing;
@@ -225,7 +245,8 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
                 bool in = false, out = false;
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = std::clamp(x + dx, 0, width - 1), ny = std::clamp(y + dy, 0, height - 1);
+                        const int nx = std::clamp(x + dx, 0, width - 1),
+                                  ny = std::clamp(y + dy, 0, height - 1);
                         (expected[static_cast<std::size_t>(ny * width + nx)] ? in : out) = true;
                     }
                 }
