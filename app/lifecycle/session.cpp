@@ -5,7 +5,9 @@
 #include "app/lifecycle/drawing_objects.h"
 #include "app/lifecycle/lifecycle.h"
 #include "app/lifecycle/session_camera.h"
+#include "figure/figure_list.h"
 #include "platform/framework/framework.h"
+#include "script/figure_commands.h"
 #include "script/scene_settings.h"
 #include "script/script_host.h"
 #include "tracking/tracking_context.h"
@@ -52,6 +54,7 @@ lua_State* startSession(const std::string& scriptName, int width, int height) {
         endSession(nullptr);
         return nullptr;
     }
+    figureDeviceAvailable = true; // the figure loaders work only while a device exists
     session.soundBank = createSoundBank(getWindow());
 
     lua_State* state = createScriptHost(scriptName);
@@ -94,7 +97,12 @@ void endSession(lua_State* state) {
         releaseDrawingObjects();
     }
     clearRegistry(trackingContext().registry);
-    // The figures with their models and textures are destroyed here, once figures are linked in.
+    figureDeviceAvailable = false;
+    if (onMainThread()) {
+        // Models before textures, while the GL context is still current. A failing init ends the
+        // process right after this call, so its figures are left to the process's end.
+        destroyAllFigures();
+    }
     destroySoundBank(session.soundBank);
     session.soundBank = nullptr;
     if (state) {
