@@ -40,9 +40,9 @@ void reportFrameTimer(const FrameTimer& timer) {
     }
     const double at = std::chrono::duration<double>(timer.started.time_since_epoch()).count();
     const auto& ms = timer.milliseconds;
-    std::fprintf(stderr,
-                 "frame-timing at=%.6f grab=%.3f work=%.3f texture=%.3f tracking=%.3f main=%.3f render=%.3f\n", at,
-                 ms[0], ms[1], ms[2], ms[3], ms[4], ms[5]);
+    std::fprintf(
+        stderr, "frame-timing at=%.6f grab=%.3f work=%.3f texture=%.3f tracking=%.3f main=%.3f render=%.3f\n",
+        at, ms[0], ms[1], ms[2], ms[3], ms[4], ms[5]);
 }
 
 } // namespace tessivo

@@ -67,7 +67,8 @@ int runFrame(lua_State* state, Device&, int, int, float focalLength, float elaps
         const cv::Mat cameraFrame = wrapCameraFrame(picture->pixels, picture->width, picture->height);
         cv::Mat work = makeWorkImage(cameraFrame, viewport.width, viewport.height);
         markPhase(timer, FramePhase::work);
-        backgroundTexture = makeBackgroundTexture(makeBackgroundPicture(work), viewport.width, viewport.height);
+        backgroundTexture =
+            makeBackgroundTexture(makeBackgroundPicture(work), viewport.width, viewport.height);
         markPhase(timer, FramePhase::texture);
         if (trackMarkers(work) == TrackingOutcome::detectionError) {
             // Outside any protected call on purpose: the process ends through Lua's panic path.

@@ -10,6 +10,7 @@
 #include "script/figure_commands.h"
 #include "script/scene_settings.h"
 #include "script/script_host.h"
+#include "script/sound_commands.h"
 #include "tracking/tracking_context.h"
 
 #include <atomic>
@@ -30,10 +31,12 @@ bool onMainThread() {
     return std::this_thread::get_id() == mainThread;
 }
 
-// While init runs, the main thread only handles window events until init is done. A
-// quit asks the framework to shut down, but the wait goes on until init has returned.
+// While init runs, the main thread only handles window events (and shows the pictures init stamps
+// onto the window) until init is done. A quit asks the framework to shut down, but the wait goes on
+// until init has returned.
 void pumpUntilInitDone() {
     while (!initDone.load(std::memory_order_acquire)) {
+        presentLoadingStamps();
         if (peekEvent(1)) {
             if (fetchAndDispatchEvent()) {
                 shutdownFramework(0);
@@ -56,6 +59,7 @@ lua_State* startSession(const std::string& scriptName, int width, int height) {
     }
     figureDeviceAvailable = true; // the figure loaders work only while a device exists
     session.soundBank = createSoundBank(getWindow());
+    setSessionSoundBank(session.soundBank);
 
     lua_State* state = createScriptHost(scriptName);
     if (!state) {
@@ -103,6 +107,7 @@ void endSession(lua_State* state) {
         // process right after this call, so its figures are left to the process's end.
         destroyAllFigures();
     }
+    setSessionSoundBank(nullptr);
     destroySoundBank(session.soundBank);
     session.soundBank = nullptr;
     if (state) {
