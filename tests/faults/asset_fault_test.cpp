@@ -24,29 +24,31 @@ std::string modelsDir() {
 cv::Mat markerPicture(int side) {
     cv::Mat picture(side, side, CV_8UC3, cv::Scalar(0, 0, 0));
     if (side >= 8) {
-        cv::rectangle(picture, cv::Rect(side / 4, side / 4, side / 4, side / 2), cv::Scalar(255, 255, 255), cv::FILLED);
+        cv::rectangle(picture, cv::Rect(side / 4, side / 4, side / 4, side / 2), cv::Scalar(255, 255, 255),
+                      cv::FILLED);
     }
     return picture;
 }
 
 TEST(AssetFault, AssetDeletedBetweenTwoLoadsFailsOnlyTheSecondLoad) {
     TESSIVO_REQUIRE_DISPLAY();
-    const SceneDir scene(faultConfig,
-                         "function init()\n"
-                         "  local a = AR.newFigure('a')\n"
-                         "  AR.loadModel(a, 'cube.x')\n"
-                         "  AR.loadTexture(a, 'skin.png')\n"
-                         "  local m = AR.loadMarker('marker.png')\n"
-                         "  os.remove('cube.x') os.remove('skin.png') os.remove('marker.png')\n"
-                         "  local b = AR.newFigure('b')\n"
-                         "  AR.loadModel(b, 'cube.x')\n"
-                         "  AR.loadTexture(a, 'skin.png')\n"
-                         "  local gone = AR.loadMarker('marker.png')\n"
-                         "  local next = AR.loadMarker('other.png')\n"
-                         "  io.write(AR.getEquip(a), ' ', AR.getEquip(b), ' ', tostring(m), ' ', tostring(gone), ' ',\n"
-                         "           tostring(next), '\\n')\n"
-                         "end\n"
-                         "function main() end\n");
+    const SceneDir scene(
+        faultConfig,
+        "function init()\n"
+        "  local a = AR.newFigure('a')\n"
+        "  AR.loadModel(a, 'cube.x')\n"
+        "  AR.loadTexture(a, 'skin.png')\n"
+        "  local m = AR.loadMarker('marker.png')\n"
+        "  os.remove('cube.x') os.remove('skin.png') os.remove('marker.png')\n"
+        "  local b = AR.newFigure('b')\n"
+        "  AR.loadModel(b, 'cube.x')\n"
+        "  AR.loadTexture(a, 'skin.png')\n"
+        "  local gone = AR.loadMarker('marker.png')\n"
+        "  local next = AR.loadMarker('other.png')\n"
+        "  io.write(AR.getEquip(a), ' ', AR.getEquip(b), ' ', tostring(m), ' ', tostring(gone), ' ',\n"
+        "           tostring(next), '\\n')\n"
+        "end\n"
+        "function main() end\n");
     const std::string picture = encodePicture(markerPicture(64), ".png");
     writeAsset(scene.dir.file("cube.x"), readTextFile(modelsDir() + "/assimp/test_cube_text.x"));
     writeAsset(scene.dir.file("skin.png"), picture);
@@ -59,7 +61,8 @@ TEST(AssetFault, AssetDeletedBetweenTwoLoadsFailsOnlyTheSecondLoad) {
     EXPECT_EQ(run.out, "0 -1 0 nil 1\n");
     const std::string log = readTextFile(scene.dir.file("ar.log"));
     for (const char* file : {"cube.x", "skin.png", "marker.png"}) {
-        EXPECT_EQ(countOf(log, std::string("WARNING: Failed to load ") + file + "\n"), 1u) << file << "\n" << log;
+        EXPECT_EQ(countOf(log, std::string("WARNING: Failed to load ") + file + "\n"), 1u) << file << "\n"
+                                                                                           << log;
     }
     EXPECT_FALSE(contains(run.err, "lua error")) << run.err;
 }
@@ -82,7 +85,8 @@ TEST(AssetFault, SoundThatIsNotAWavePlaysNothingAndBreaksNothing) {
     TESSIVO_REQUIRE_DISPLAY();
     const std::string good = sineWave(2, 22050, 0.5);
     std::string lyingLength = good;
-    lyingLength[40] = lyingLength[41] = lyingLength[42] = static_cast<char>(0x7F); // data size far past the end
+    lyingLength[40] = lyingLength[41] = lyingLength[42] =
+        static_cast<char>(0x7F); // data size far past the end
     lyingLength.resize(60);
     struct Case {
         const char* name;
@@ -93,8 +97,8 @@ TEST(AssetFault, SoundThatIsNotAWavePlaysNothingAndBreaksNothing) {
         {"a real wave (control)", good, true},
         {"text", "this is not a wave at all\n", false},
         {"a RIFF header and nothing else", good.substr(0, 12), false},
-        {"a format chunk of zeros", std::string("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00", 20) + std::string(16, '\0'),
-         false},
+        {"a format chunk of zeros",
+         std::string("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00", 20) + std::string(16, '\0'), false},
         {"empty", "", false},
     };
     for (const Case& c : cases) {
@@ -110,8 +114,8 @@ TEST(AssetFault, SoundThatIsNotAWavePlaysNothingAndBreaksNothing) {
                                           "end\n");
         writeAsset(scene.dir.file("sound.wav"), c.plain);
         const std::string raw = scene.dir.file("mix.raw");
-        const RunResult run = runTessivo(scene.dir.path(), {"-noerrormsgboxes", "-quitafterframe:12"}, 60.0,
-                                         diskAudio(raw));
+        const RunResult run =
+            runTessivo(scene.dir.path(), {"-noerrormsgboxes", "-quitafterframe:12"}, 60.0, diskAudio(raw));
         expectGracefulEnd(run, scene.log());
         EXPECT_FALSE(contains(run.err, "lua error")) << c.name << "\n" << run.err;
         const std::string mix = readTextFile(raw);
@@ -124,11 +128,11 @@ TEST(AssetFault, TinyAndHugeMarkerPicturesAreRegisteredOrRefusedWithTheWarning) 
     TESSIVO_REQUIRE_DISPLAY();
     const int sides[] = {1, 8000};
     for (const int side : sides) {
-        const SceneDir scene(faultConfig,
-                             "function init()\n"
-                             "  io.write(tostring(AR.loadMarker('odd.png')), ' ', tostring(AR.loadMarker('good.png')), '\\n')\n"
-                             "end\n"
-                             "function main() end\n");
+        const SceneDir scene(faultConfig, "function init()\n"
+                                          "  io.write(tostring(AR.loadMarker('odd.png')), ' ', "
+                                          "tostring(AR.loadMarker('good.png')), '\\n')\n"
+                                          "end\n"
+                                          "function main() end\n");
         writeAsset(scene.dir.file("odd.png"), encodePicture(markerPicture(side), ".png"));
         writeAsset(scene.dir.file("good.png"), encodePicture(markerPicture(64), ".png"));
         const RunResult run = scene.run({"-quitafterframe:5"});
@@ -155,14 +159,13 @@ TEST(AssetFault, ModelClaimingHugeCountsInAFewBytesFailsToLoad) {
     };
     for (const std::string& claim : claims) {
         ASSERT_LT(claim.size(), 200u);
-        const SceneDir scene(faultConfig,
-                             "function init()\n"
-                             "  local f = AR.newFigure('f')\n"
-                             "  AR.loadModel(f, 'huge.x')\n"
-                             "  AR.loadModel(f, 'cube.x')\n"
-                             "  io.write(AR.getEquip(f), '\\n')\n"
-                             "end\n"
-                             "function main() end\n");
+        const SceneDir scene(faultConfig, "function init()\n"
+                                          "  local f = AR.newFigure('f')\n"
+                                          "  AR.loadModel(f, 'huge.x')\n"
+                                          "  AR.loadModel(f, 'cube.x')\n"
+                                          "  io.write(AR.getEquip(f), '\\n')\n"
+                                          "end\n"
+                                          "function main() end\n");
         writeAsset(scene.dir.file("huge.x"), claim);
         writeAsset(scene.dir.file("cube.x"), readTextFile(modelsDir() + "/assimp/test_cube_text.x"));
         const RunResult run = scene.run({"-quitafterframe:5"});

@@ -47,7 +47,7 @@ TEST(CameraFault, ClipFilesRemovedOrCutShortWhilePlayingLeaveTheLastPicture) {
         {"removed", [](const std::string& file) { std::filesystem::remove(file); }},
         {"cut short", [](const std::string& file) { std::filesystem::resize_file(file, 100); }},
     };
-    constexpr int heldFrame = 6;  // main holds in this frame (counted from 0) while the files are damaged
+    constexpr int heldFrame = 6; // main holds in this frame (counted from 0) while the files are damaged
     constexpr int laterFrame = 20;
     for (const Case& c : cases) {
         TempDir clip;
@@ -55,20 +55,24 @@ TEST(CameraFault, ClipFilesRemovedOrCutShortWhilePlayingLeaveTheLastPicture) {
             ASSERT_TRUE(cv::imwrite(framePath(clip.path(), k), cv::Mat(1080, 1920, CV_8UC3, frameColour(k)),
                                     {cv::IMWRITE_PNG_COMPRESSION, 1}));
         }
-        const SceneDir scene(faultConfig, "camera = 'clip:" + clip.path() + "/%04d.png@25'\n"
-                                          "function init() end\n"
-                                          "calls = 0\n"
-                                          "function main()\n"
-                                          "  calls = calls + 1\n"
-                                          "  if calls == " + std::to_string(heldFrame + 1) + " then\n"
-                                          "    io.write('held\\n') io.flush()\n" +
-                                          waitForFileStatement(clip.file("go")) +
-                                          "  end\n"
-                                          "end\n");
-        RunningProcess process = startTessivo(
-            scene.dir.path(),
-            {"-noerrormsgboxes", "-constantframetime:0.04", "-quitafterframe:" + std::to_string(laterFrame + 1),
-             "-dumpframes:" + std::to_string(heldFrame) + "," + std::to_string(laterFrame) + ":" + scene.dir.path()});
+        const SceneDir scene(faultConfig, "camera = 'clip:" + clip.path() +
+                                              "/%04d.png@25'\n"
+                                              "function init() end\n"
+                                              "calls = 0\n"
+                                              "function main()\n"
+                                              "  calls = calls + 1\n"
+                                              "  if calls == " +
+                                              std::to_string(heldFrame + 1) +
+                                              " then\n"
+                                              "    io.write('held\\n') io.flush()\n" +
+                                              waitForFileStatement(clip.file("go")) +
+                                              "  end\n"
+                                              "end\n");
+        RunningProcess process =
+            startTessivo(scene.dir.path(), {"-noerrormsgboxes", "-constantframetime:0.04",
+                                            "-quitafterframe:" + std::to_string(laterFrame + 1),
+                                            "-dumpframes:" + std::to_string(heldFrame) + "," +
+                                                std::to_string(laterFrame) + ":" + scene.dir.path()});
         ASSERT_TRUE(waitForLine(process.outPath, "held", process.pid, 60.0)) << c.name;
         for (int k = 0; k < clipFrames; ++k) {
             c.damage(framePath(clip.path(), k));

@@ -52,7 +52,8 @@ std::string sineWave(int channels, int rate, double seconds) {
     for (std::uint32_t i = 0; i < frames; ++i) {
         const double value = 12000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate);
         for (int c = 0; c < channels; ++c) {
-            appendLittleEndian(wav, static_cast<std::uint32_t>(static_cast<std::int16_t>(value)) & 0xFFFFu, 2);
+            appendLittleEndian(wav, static_cast<std::uint32_t>(static_cast<std::int16_t>(value)) & 0xFFFFu,
+                               2);
         }
     }
     return wav;
@@ -61,7 +62,9 @@ std::string sineWave(int channels, int rate, double seconds) {
 std::string waitForFileStatement(const std::string& path) {
     return "do local limit = os.clock() + 30\n"
            "  while os.clock() < limit do\n"
-           "    local f = io.open('" + path + "') if f then f:close() break end\n"
+           "    local f = io.open('" +
+           path +
+           "') if f then f:close() break end\n"
            "  end end\n";
 }
 

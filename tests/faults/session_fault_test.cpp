@@ -35,18 +35,23 @@ TEST(SessionFault, MainFailingEveryFrameForAThousandFramesLeaksNothing) {
                                       "calls = 0\n"
                                       "function main()\n"
                                       "  calls = calls + 1\n"
-                                      "  if calls % " + std::to_string(sampleEvery) + " == 0 then\n"
-                                      "    io.write('frame ', calls, '\\n') io.flush()\n"
-                                      "    local t = os.clock() + 0.2 while os.clock() < t do end\n"
-                                      "  end\n"
-                                      "  error(string.rep('failing main ', 20) .. calls)\n"
-                                      "end\n");
-    RunningProcess process = startTessivo(scene.dir.path(), {"-noerrormsgboxes", "-forcevsync:0", "-constantframetime:0.02",
-                                                             "-quitafterframe:" + std::to_string(frames)});
+                                      "  if calls % " +
+                                          std::to_string(sampleEvery) +
+                                          " == 0 then\n"
+                                          "    io.write('frame ', calls, '\\n') io.flush()\n"
+                                          "    local t = os.clock() + 0.2 while os.clock() < t do end\n"
+                                          "  end\n"
+                                          "  error(string.rep('failing main ', 20) .. calls)\n"
+                                          "end\n");
+    RunningProcess process = startTessivo(scene.dir.path(),
+                                          {"-noerrormsgboxes", "-forcevsync:0", "-constantframetime:0.02",
+                                           "-quitafterframe:" + std::to_string(frames)},
+                                          {sanitizerOptionsWithoutQuarantine()});
     std::vector<long> resident;
     std::vector<int> descriptors;
     for (int frame = sampleEvery; frame <= frames; frame += sampleEvery) {
-        ASSERT_TRUE(waitForLine(process.outPath, "frame " + std::to_string(frame), process.pid, 120.0)) << frame;
+        ASSERT_TRUE(waitForLine(process.outPath, "frame " + std::to_string(frame), process.pid, 120.0))
+            << frame;
         resident.push_back(residentKiB(process.pid));
         descriptors.push_back(openDescriptorCount(process.pid));
     }

@@ -133,12 +133,14 @@ TEST(Soak, HeavySceneKeepsMemoryDescriptorsAndGlNamesFlat) {
     }
     ASSERT_TRUE(writeEncipheredFile(scene.file("tiny_4anim.x"), readTextFile(modelsDir() + "/tiny_4anim.x")));
     std::filesystem::create_directories(scene.file("tiny"));
-    ASSERT_TRUE(writeEncipheredFile(scene.file("tiny/Tiny_skin.dds"), readTextFile(modelsDir() + "/Tiny/Tiny_skin.dds")));
+    ASSERT_TRUE(writeEncipheredFile(scene.file("tiny/Tiny_skin.dds"),
+                                    readTextFile(modelsDir() + "/Tiny/Tiny_skin.dds")));
 
     RunningProcess process = startTessivo(
         scene.path(),
-        {"-noerrormsgboxes", "-forcevsync:0", "-constantframetime:0.04", "-quitafterframe:" + std::to_string(frames)},
-        {"TESSIVO_GL_NAMES=" + std::to_string(sampleEvery)});
+        {"-noerrormsgboxes", "-forcevsync:0", "-constantframetime:0.04",
+         "-quitafterframe:" + std::to_string(frames)},
+        {"TESSIVO_GL_NAMES=" + std::to_string(sampleEvery), sanitizerOptionsWithoutQuarantine()});
     std::vector<Sample> samples;
     for (int frame = sampleEvery; frame <= frames; frame += sampleEvery) {
         if (!waitForLine(process.outPath, "frame " + std::to_string(frame), process.pid, 300.0)) {

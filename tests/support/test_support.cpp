@@ -320,4 +320,13 @@ int openDescriptorCount(pid_t pid) {
     return count;
 }
 
+std::string sanitizerOptionsWithoutQuarantine() {
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    std::string options = "ASAN_OPTIONS=";
+    if (inherited && *inherited) {
+        options += std::string(inherited) + ":";
+    }
+    return options + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+}
+
 } // namespace tessivo::test

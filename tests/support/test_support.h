@@ -55,6 +55,10 @@ long residentKiB(pid_t pid);
 // Open file descriptors of a running process (entries of /proc/PID/fd); -1 when unreadable.
 int openDescriptorCount(pid_t pid);
 
+// An ASAN_OPTIONS=... environment entry that keeps the inherited options and turns off the
+// quarantine of freed memory, so that resident memory of a sanitized run measures live memory.
+std::string sanitizerOptionsWithoutQuarantine();
+
 // A window of the X display: its title and client size.
 struct WindowInfo {
     bool found = false;
