@@ -23,10 +23,28 @@ constexpr int clipFrames = 8;
 // Growth allowed after warm-up: allocator slack, not a per-frame leak.
 constexpr long residentToleranceKiB = 1024;
 
+// A sanitized viewer's resident memory also holds the sanitizer's own records (allocation stack
+// traces are kept for good), so there only descriptors and GL names are held flat; its leak check
+// at exit covers the heap. Sanitized frames are slow, so the default run is shorter there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitizedBuild = true;
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+
 int soakFrames() {
     const char* value = std::getenv("TESSIVO_SOAK_FRAMES");
     const int frames = value ? std::atoi(value) : 0;
-    return frames >= 2 * sampleEvery ? frames : 2000;
+    if (frames >= 2 * sampleEvery) {
+        return frames;
+    }
+    return sanitizedBuild ? 1000 : 2000;
 }
 
 std::string modelsDir() {
@@ -180,7 +198,9 @@ TEST(Soak, HeavySceneKeepsMemoryDescriptorsAndGlNamesFlat) {
     const Sample& warm = samples.front();
     for (const Sample& s : samples) {
         ASSERT_GT(s.residentKiB, 0);
-        EXPECT_LE(s.residentKiB, warm.residentKiB + residentToleranceKiB) << report.str();
+        if (!sanitizedBuild) {
+            EXPECT_LE(s.residentKiB, warm.residentKiB + residentToleranceKiB) << report.str();
+        }
         EXPECT_EQ(s.descriptors, warm.descriptors) << report.str();
         EXPECT_FALSE(glNamesAt(run.err, s.frame).empty()) << run.err.substr(0, 2000);
         EXPECT_EQ(glNamesAt(run.err, s.frame), glNamesAt(run.err, warm.frame)) << report.str();
