@@ -2,6 +2,7 @@
 
 #include "app/config/config.h"
 #include "app/event_log/event_log.h"
+#include "app/frame_cycle/gl_name_count.h"
 #include "app/lifecycle/session.h"
 
 #include <cstdio>
@@ -35,6 +36,7 @@ void onFrameRender(Device* device, double, float elapsedSeconds, void*) {
         clearBackBuffer(clearColour);
     }
     ++framesSoFar;
+    reportGlNamesIfAsked(framesSoFar);
 }
 
 } // namespace tessivo

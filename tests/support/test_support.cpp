@@ -273,4 +273,60 @@ int findLine(const std::vector<std::string>& lines, const std::string& text, int
     return -1;
 }
 
+bool waitForLine(const std::string& path, const std::string& line, pid_t pid, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::istringstream lines(readTextFile(path));
+        std::string text;
+        while (std::getline(lines, text)) {
+            if (text == line) {
+                return true;
+            }
+        }
+        // A process that has ended (or is a zombie) writes no more lines.
+        const std::string state = readTextFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = state.rfind(')');
+        if (state.empty() || (close != std::string::npos && close + 2 < state.size() &&
+                              (state[close + 2] == 'Z' || state[close + 2] == 'X'))) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+long residentKiB(pid_t pid) {
+    std::istringstream status(readTextFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+int openDescriptorCount(pid_t pid) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries("/proc/" + std::to_string(pid) + "/fd", error);
+    if (error) {
+        return -1;
+    }
+    int count = 0;
+    for (const auto& entry : entries) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+std::string sanitizerOptionsWithoutQuarantine() {
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    std::string options = "ASAN_OPTIONS=";
+    if (inherited && *inherited) {
+        options += std::string(inherited) + ":";
+    }
+    return options + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+}
+
 } // namespace tessivo::test

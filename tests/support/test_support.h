@@ -45,6 +45,20 @@ RunResult waitTessivo(RunningProcess& process, double timeoutSeconds = 60.0);
 RunResult runTessivo(const std::string& workingDirectory, const std::vector<std::string>& args,
                      double timeoutSeconds = 60.0, const std::vector<std::string>& extraEnvironment = {});
 
+// Waits until the file at path holds a line equal to line, or the process pid has ended, or
+// timeoutSeconds have passed. True when the line was seen.
+bool waitForLine(const std::string& path, const std::string& line, pid_t pid, double timeoutSeconds = 60.0);
+
+// Resident memory of a running process in KiB (VmRSS of /proc/PID/status); -1 when unreadable.
+long residentKiB(pid_t pid);
+
+// Open file descriptors of a running process (entries of /proc/PID/fd); -1 when unreadable.
+int openDescriptorCount(pid_t pid);
+
+// An ASAN_OPTIONS=... environment entry that keeps the inherited options and turns off the
+// quarantine of freed memory, so that resident memory of a sanitized run measures live memory.
+std::string sanitizerOptionsWithoutQuarantine();
+
 // A window of the X display: its title and client size.
 struct WindowInfo {
     bool found = false;
