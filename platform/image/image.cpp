@@ -1,5 +1,7 @@
 #include "platform/image/image.h"
 
+#include "platform/image/image_formats.h"
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -13,15 +15,19 @@ bool decodeImage(const std::uint8_t* bytes, std::size_t length, DecodedImage& ou
     if (!bytes || length == 0 || length > static_cast<std::size_t>(INT32_MAX)) {
         return false;
     }
+    if (looksLikeDds(bytes, length)) {
+        return decodeDds(bytes, length, out);
+    }
     cv::Mat encoded(1, static_cast<int>(length), CV_8UC1, const_cast<std::uint8_t*>(bytes));
     cv::Mat decoded;
     try {
         decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED);
     } catch (const cv::Exception&) {
-        return false;
+        decoded.release();
     }
     if (decoded.empty()) {
-        return false;
+        // TGA has no signature: it is tried when OpenCV recognises nothing.
+        return decodeTga(bytes, length, out);
     }
     if (decoded.depth() != CV_8U) {
         // 16-bit and float pictures: scale to 8 bits.

@@ -16,7 +16,7 @@ struct DecodedImage {
 };
 
 // Decodes an image file held in memory (PNG, JPEG, BMP, TIFF, WebP and the other formats OpenCV
-// reads). Returns false, leaving out empty, when the bytes are no picture it can read.
+// reads, plus TGA and DDS with their alpha). Returns false, leaving out empty, when the bytes are no picture it can read.
 bool decodeImage(const std::uint8_t* bytes, std::size_t length, DecodedImage& out);
 
 // Reads and decodes an image file from the file system.

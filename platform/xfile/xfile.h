@@ -105,6 +105,17 @@ inline constexpr std::int32_t xOk = 0;
 inline constexpr std::int32_t xErrorFail = static_cast<std::int32_t>(0x80004005);        // malformed file
 inline constexpr std::int32_t xErrorOutOfMemory = static_cast<std::int32_t>(0x8007000E); // allocation refused
 
+// A mesh's polygons split into triangles the way D3DX splits them: a fan from each polygon's first
+// corner, (0, i, i + 1) for i = 1 .. n - 2, in face order.
+struct XTriangles {
+    std::vector<std::array<std::uint32_t, 3>> vertexIndices; // indices into XMesh::positions
+    std::vector<std::array<std::uint32_t, 3>> normalIndices; // indices into XMesh::normals; empty without normals
+    std::vector<std::uint32_t> sourceFaces;                  // the XMesh::faces entry each triangle came from
+};
+
+// Triangulates mesh.faces (and mesh.normalFaces alongside); the caller owns the result.
+XTriangles triangulateFaces(const XMesh& mesh);
+
 // Parses a whole .X file held in memory into out. Returns xOk, or a failure code with a one-line
 // reason in *error (when error is not null); out is then left empty. Never allocates more than the
 // remaining bytes can justify.

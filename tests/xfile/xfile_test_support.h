@@ -1,0 +1,30 @@
+#pragma once
+// Helpers shared by the .X reader tests: reading the shared model files and walking frame trees.
+#include "platform/xfile/xfile.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessivo::xfile::testing {
+
+// The bytes of a file under shared/testdata/models (empty when it cannot be read).
+std::vector<std::uint8_t> readModelFile(const std::string& relativePath);
+
+// Parses a file under shared/testdata/models; returns the result code, the reason in error.
+std::int32_t parseModelFile(const std::string& relativePath, XScene& scene, std::string& error);
+
+// Parses text held in a string (header included).
+std::int32_t parseText(const std::string& text, XScene& scene, std::string& error);
+
+// Calls visit for every frame depth-first, parents before children, in file order.
+void forEachFrame(const XScene& scene, const std::function<void(const XFrame&)>& visit);
+
+// The first frame of that name in a depth-first walk, or null.
+const XFrame* findFrame(const XScene& scene, const std::string& name);
+
+// Every mesh of the file: those of the frames depth-first, then the top-level ones.
+std::vector<const XMesh*> allMeshes(const XScene& scene);
+
+} // namespace tessivo::xfile::testing
