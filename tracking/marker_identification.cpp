@@ -1,0 +1,224 @@
+#include "tracking/marker_identification.h"
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace tessivo {
+namespace {
+
+// A candidate quad with its best match, before the identified ones are kept.
+struct CandidateRecord {
+    Quad corners{};
+    CandidateMatch match;
+};
+
+// Quad corners starting at corner `rotation`.
+Quad rotatedCorners(const Quad& quad, int rotation) {
+    Quad out;
+    for (int k = 0; k < 4; ++k) {
+        out[static_cast<std::size_t>(k)] = quad[static_cast<std::size_t>((rotation + k) % 4)];
+    }
+    return out;
+}
+
+// Identifies one candidate: four warps, four grey patches, every pattern against each.
+CandidateMatch identifyCandidate(const cv::Mat& image, const Quad& quad, const MarkerRegistry& registry) {
+    // One patch and one set of grey rotations per worker thread, reused from candidate to candidate.
+    thread_local cv::Mat patch;
+    thread_local std::array<GreyPatch, 4> rotations;
+    for (int r = 0; r < 4; ++r) {
+        warpCandidate(image, quad, r, patch);
+        makeGreyPatch(patch, rotations[static_cast<std::size_t>(r)]);
+    }
+    return bestMatch(rotations, registry);
+}
+
+} // namespace
+
+double matchScore(const cv::Mat& pattern, const cv::Mat& patch) {
+    if (pattern.total() == 0 || patch.total() == 0 || pattern.size() != patch.size() ||
+        pattern.type() != CV_8UC3 || patch.type() != CV_8UC3) {
+        return 0.0;
+    }
+    if (pattern.rows == patternSize && pattern.cols == patternSize) {
+        GreyPatch a;
+        GreyPatch b;
+        makeGreyPatch(pattern, a);
+        makeGreyPatch(patch, b);
+        return greyPatchCorrelation(a, b);
+    }
+    // Other sizes: the same exact sums over the grey pictures.
+    cv::Mat greyPattern;
+    cv::Mat greyPatch;
+    cv::cvtColor(pattern, greyPattern, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(patch, greyPatch, cv::COLOR_BGR2GRAY);
+    std::int64_t sp = 0, sq = 0, spp = 0, sqq = 0, spq = 0;
+    for (int y = 0; y < greyPattern.rows; ++y) {
+        const std::uint8_t* p = greyPattern.ptr<std::uint8_t>(y);
+        const std::uint8_t* q = greyPatch.ptr<std::uint8_t>(y);
+        for (int x = 0; x < greyPattern.cols; ++x) {
+            sp += p[x];
+            sq += q[x];
+            spp += p[x] * p[x];
+            sqq += q[x] * q[x];
+            spq += p[x] * q[x];
+        }
+    }
+    const auto n = static_cast<std::int64_t>(greyPattern.total());
+    const std::int64_t vp = n * spp - sp * sp;
+    const std::int64_t vq = n * sqq - sq * sq;
+    if (vp <= 0 || vq <= 0) {
+        return 0.0;
+    }
+    return static_cast<double>(n * spq - sp * sq) / (std::sqrt(static_cast<double>(vp)) * std::sqrt(static_cast<double>(vq)));
+}
+
+void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
+    const float side = static_cast<float>(patternSize);
+    cv::Point2f source[4];
+    cv::Point2f destination[4];
+    const cv::Point2f patchCorners[4] = {{0.0f, 0.0f}, {0.0f, side}, {side, side}, {side, 0.0f}};
+    for (int k = 0; k < 4; ++k) {
+        source[k] = cv::Point2f(static_cast<float>(quad[static_cast<std::size_t>(k)].x),
+                                static_cast<float>(quad[static_cast<std::size_t>(k)].y));
+        destination[(rotation + k) % 4] = patchCorners[k];
+    }
+    // The transform is held as a 32-bit float matrix, as the warp receives it.
+    cv::Matx33f transform = cv::Matx33f(cv::getPerspectiveTransform(source, destination));
+    patch.create(patternSize, patternSize, image.type());
+    cv::warpPerspective(image, patch, cv::Matx33d(transform), patch.size(), cv::INTER_CUBIC, cv::BORDER_CONSTANT,
+                        cv::Scalar::all(0));
+}
+
+CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const MarkerRegistry& registry) {
+    CandidateMatch best;
+    best.score = acceptanceScore;
+    for (int r = 0; r < 4; ++r) {
+        for (int t = 0; t < registry.count(); ++t) {
+            const double s =
+                greyPatchCorrelation(registry.entries[static_cast<std::size_t>(t)].grey, rotations[static_cast<std::size_t>(r)]);
+            if (s > best.score) {
+                best = {t, r, s};
+            }
+        }
+    }
+    if (best.markerIndex < 0) {
+        best.score = 0.0;
+    }
+    return best;
+}
+
+std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
+                                                          int& detectionCount) {
+    std::vector<CandidateRecord> working;
+    try {
+        const std::vector<Quad> candidates = findSquareCandidates(image);
+        working.resize(candidates.size());
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            working[i].corners = candidates[i];
+        }
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    // With no patterns nothing can be identified, so the warps are skipped.
+    if (registry.count() > 0 && !working.empty()) {
+        std::atomic<bool> outOfMemory{false};
+        cv::parallel_for_(cv::Range(0, static_cast<int>(working.size())), [&](const cv::Range& range) {
+            try {
+                for (int i = range.start; i < range.end; ++i) {
+                    CandidateRecord& record = working[static_cast<std::size_t>(i)];
+                    record.match = identifyCandidate(image, record.corners, registry);
+                }
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+            }
+        });
+        if (outOfMemory) {
+            return std::nullopt;
+        }
+    }
+    int identified = 0;
+    for (const CandidateRecord& record : working) {
+        identified += record.match.markerIndex >= 0 ? 1 : 0;
+    }
+    detectionCount = identified;
+    std::vector<MarkerDetection> detections;
+    try {
+        detections.reserve(static_cast<std::size_t>(identified));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    for (const CandidateRecord& record : working) {
+        if (record.match.markerIndex < 0) {
+            continue;
+        }
+        MarkerDetection detection;
+        detection.corners = rotatedCorners(record.corners, record.match.rotation);
+        detection.markerIndex = record.match.markerIndex;
+        detection.score = record.match.score;
+        detections.push_back(detection);
+    }
+    return detections;
+}
+
+void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCount,
+                      std::array<MarkerHistoryEntry, maxMarkers>& history) {
+    const int slots = std::min(registeredCount, maxMarkers);
+    for (int m = 0; m < slots; ++m) {
+        MarkerDetection* best = nullptr;
+        for (MarkerDetection& detection : detections) {
+            if (detection.markerIndex == m && (!best || detection.score > best->score)) {
+                best = &detection;
+            }
+        }
+        MarkerHistoryEntry& entry = history[static_cast<std::size_t>(m)];
+        if (!best) {
+            entry.score = -1.0;
+            continue;
+        }
+        if (entry.score <= 0.0) {
+            entry = {best->corners, best->score};
+            continue;
+        }
+        int distance = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            distance += std::abs(entry.corners[k].x - best->corners[k].x) + std::abs(entry.corners[k].y - best->corners[k].y);
+        }
+        if (distance >= steadyingDistance) {
+            entry = {best->corners, best->score};
+        } else {
+            best->corners = entry.corners;
+        }
+    }
+}
+
+TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry, const cv::Mat& workImage) {
+    std::optional<std::vector<MarkerDetection>> table = detectMarkers(workImage, registry, state.detectionCount);
+    if (!table) {
+        state.detectionTable.clear();
+        state.hasDetectionTable = false;
+        return state.detectionCount >= 1 ? TrackingOutcome::detectionError : TrackingOutcome::ok;
+    }
+    state.detectionTable = std::move(*table);
+    state.hasDetectionTable = true;
+    for (MarkerDetection& detection : state.detectionTable) {
+        if (detection.markerIndex >= 0 && detection.markerIndex < registry.count()) {
+            detection.vertices = registry.entries[static_cast<std::size_t>(detection.markerIndex)].vertices;
+        }
+    }
+    steadyDetections(state.detectionTable, registry.count(), state.markerHistory);
+    return TrackingOutcome::ok;
+}
+
+void freeDetectionTable(DetectionState& state) {
+    state.detectionTable.clear();
+    state.hasDetectionTable = false;
+}
+
+} // namespace tessivo

@@ -1,0 +1,99 @@
+#pragma once
+// Identification of square candidates against the registered patterns, and the per-frame tracking
+// step that publishes the frame's detections and steadies the corners of markers that barely moved.
+#include "tracking/marker_registry.h"
+#include "tracking/square_detection.h"
+
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace tessivo {
+
+// A candidate is identified only by a score strictly above this.
+inline constexpr double acceptanceScore = 0.6;
+// Corner movement (sum of |dx| + |dy| over the four corners) from which measured corners replace
+// the corners last accepted for a marker.
+inline constexpr int steadyingDistance = 20;
+
+// One identified marker square of the current frame.
+struct MarkerDetection {
+    // Work-image pixels; corner k maps onto pattern corner k (0 top-left, 1 bottom-left,
+    // 2 bottom-right, 3 top-right of the picture as its file shows it).
+    std::array<cv::Point, 4> corners{};
+    // The registered 3D position of each corner, filled in by trackMarkers.
+    std::array<MarkerVertex, 4> vertices{};
+    // Registry index of the matched pattern.
+    int markerIndex = -1;
+    // Correlation of the winning match, in (0.6, 1].
+    double score = 0.0;
+};
+
+// The corners and score last accepted for one marker.
+struct MarkerHistoryEntry {
+    std::array<cv::Point, 4> corners{};
+    double score = 0.0;
+};
+
+// The tracking step's published tables.
+struct DetectionState {
+    // This frame's detections in candidate order; meaningful while hasDetectionTable is true.
+    std::vector<MarkerDetection> detectionTable;
+    // False before the first tracking step, after freeDetectionTable and after a failed step.
+    bool hasDetectionTable = false;
+    // Number of records of the last step; it keeps its value when the table is freed.
+    int detectionCount = 0;
+    // Last accepted detection per registry slot, for the whole run.
+    std::array<MarkerHistoryEntry, maxMarkers> markerHistory{};
+};
+
+// The best match of one candidate: markerIndex -1 when nothing scored above 0.6.
+struct CandidateMatch {
+    int markerIndex = -1;
+    int rotation = 0;
+    double score = 0.0;
+};
+
+// Correlation coefficient of the grey forms of pattern and patch (CV_8UC3 pictures of equal size):
+// the value of cv::matchTemplate with TM_CCOEFF_NORMED. 0.0 when either has zero area, the sizes or
+// types differ, or either is of one flat grey.
+double matchScore(const cv::Mat& pattern, const cv::Mat& patch);
+
+// Warps the quad of image onto a 64 x 64 patch so that corner `rotation` lands on the patch's top-left
+// (destination corners (0,0), (0,64), (64,64), (64,0) from corner `rotation` on), bicubic, outside 0.
+// patch is reused when it already has the right size and type.
+void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch);
+
+// Picks the best (rotation, pattern) pair for the four grey rotations of one candidate: rotation first,
+// then pattern, a strictly higher score replacing the best so far, starting from 0.6.
+CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const MarkerRegistry& registry);
+
+// Identifies every square candidate of image. Returns the records of identified candidates in
+// candidate order (vertices unset) and stores their number in detectionCount; returns none when
+// memory runs out (detectionCount then holds the number found, or is unchanged when the candidates
+// themselves could not be held).
+std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
+                                                          int& detectionCount);
+
+// Result of one tracking step.
+enum class TrackingOutcome {
+    ok,
+    // No table although the count is positive: the frame cycle raises "marker detection error".
+    detectionError,
+};
+
+// The per-frame step on a work image (CV_8UC3 blue-green-red, rows bottom-up, viewport size):
+// publishes the detection table and count, copies each marker's registered vertices into its
+// records and steadies the best record of each marker against markerHistory.
+TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry, const cv::Mat& workImage);
+
+// Steadies the detections of one frame against the history (part of trackMarkers, on its own for tests).
+void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCount,
+                      std::array<MarkerHistoryEntry, maxMarkers>& history);
+
+// Frees the frame's table at the end of the frame; the count keeps its value.
+void freeDetectionTable(DetectionState& state);
+
+} // namespace tessivo

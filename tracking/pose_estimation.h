@@ -1,0 +1,44 @@
+#pragma once
+// Pose of a marker from its image corners and registered 3D corners: the coplanar four-point solver
+// that follows both mirror solutions, and the general iteration for more points.
+#include <vector>
+
+namespace tessivo {
+
+// Termination bits: stop at the pass limit / stop once the largest correction falls below epsilon.
+inline constexpr int terminateAtPassLimit = 1;
+inline constexpr int terminateOnConvergence = 2;
+
+// When the solvers stop iterating (figure binding uses the defaults).
+struct PoseTermination {
+    int type = terminateAtPassLimit | terminateOnConvergence;
+    int passLimit = 150;
+    double epsilon = 0.00001;
+};
+
+// What one call did, for diagnostics and tests.
+struct PoseSolveTrace {
+    // True when the four-point solver ran, false for the general one.
+    bool fourPointSolver = false;
+    // Passes run on solution 1 and on solution 2 (the general solver counts into passes[0]).
+    int passes[2] = {0, 0};
+    // Solution taken by the four-point solver: 1 or 2 (0 for the general solver).
+    int chosenSolution = 0;
+};
+
+// Estimates rotation (9 floats, row-major, unit rows i, j, k = i x j) and translation (3 floats) that
+// carry the n model points (3 floats each; point 0 the reference) into camera space, given the n image
+// points (2 floats each, relative to the principal point, y up) and the focal length f in pixels.
+// Returns the mean re-projection error in pixels, or -1 with the outputs untouched when n < 4, f <= 0,
+// an array is missing, or the points are degenerate (all equal, collinear). trace may be null.
+float estimatePose(int n, const float* modelPoints, const float* imagePoints, double focalLength,
+                   const PoseTermination& criteria, float* rotation, float* translation,
+                   PoseSolveTrace* trace = nullptr);
+
+// Projects n model points with rotation and translation: u = f (r0.X + Tx) / (r2.X + Tz),
+// v = f (r1.X + Ty) / (r2.X + Tz), in 32-bit floats. Returns 2n values (u, v per point), or an empty
+// vector when memory runs out or an argument is missing.
+std::vector<float> projectPoints(int n, const float* modelPoints, double focalLength, const float* rotation,
+                                 const float* translation);
+
+} // namespace tessivo

@@ -1,0 +1,162 @@
+#include "tracking/square_detection.h"
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace tessivo {
+namespace {
+
+// Number of threshold divisions; the levels are 1 ... divisions - 2 of them.
+constexpr int thresholdDivisions = 5;
+constexpr int levelCount = thresholdDivisions - 2;
+// Smallest |signed area| that is rejected: larger areas pass.
+constexpr double minQuadArea = 200.0;
+// Shortest side that passes.
+constexpr double minSide = 5.0;
+// Allowed deviation of the ratio of opposite sides from 1.
+constexpr double maxSideRatioDeviation = 0.1;
+// Corners nearer than this count as the same corner.
+constexpr double duplicateDistance = 5.0;
+
+// A polygon that passed the shape test at one threshold level.
+struct ShapedPolygon {
+    std::vector<cv::Point> vertices;
+};
+
+// The polygons of one threshold level that pass isMarkerQuad, in contour list order.
+std::vector<ShapedPolygon> levelPolygons(const cv::Mat& grey, int level) {
+    const int threshold = level * 255 / thresholdDivisions;
+    cv::Mat mask;
+    cv::threshold(grey, mask, threshold, 255, cv::THRESH_BINARY);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(mask, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, cv::Point(0, 0));
+    std::vector<ShapedPolygon> shaped;
+    std::vector<cv::Point> polygon;
+    for (const std::vector<cv::Point>& contour : contours) {
+        const double epsilon = 0.02 * cv::arcLength(contour, true);
+        cv::approxPolyDP(contour, polygon, epsilon, true);
+        if (isMarkerQuad(polygon)) {
+            shaped.push_back({polygon});
+        }
+    }
+    return shaped;
+}
+
+} // namespace
+
+double pointDistance(cv::Point a, cv::Point b) {
+    const double dx = static_cast<double>(b.x) - a.x;
+    const double dy = static_cast<double>(b.y) - a.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double signedPolygonArea(const std::vector<cv::Point>& polygon) {
+    if (polygon.empty()) {
+        return 0.0;
+    }
+    double twiceArea = 0.0;
+    cv::Point previous = polygon.back();
+    for (const cv::Point& point : polygon) {
+        twiceArea += static_cast<double>(previous.x) * point.y - static_cast<double>(point.x) * previous.y;
+        previous = point;
+    }
+    return 0.5 * twiceArea;
+}
+
+bool isMarkerQuad(const std::vector<cv::Point>& polygon) {
+    if (polygon.size() != 4) {
+        return false;
+    }
+    if (!cv::isContourConvex(polygon)) {
+        return false;
+    }
+    double side[4];
+    bool tooShort = false;
+    for (int i = 0; i < 4; ++i) {
+        side[i] = pointDistance(polygon[static_cast<std::size_t>(i)], polygon[static_cast<std::size_t>((i + 1) % 4)]);
+        tooShort = tooShort || side[i] < minSide;
+    }
+    if (tooShort) {
+        return false;
+    }
+    // The ratio itself must lie in [0.9, 1.1] (compared as a ratio, so exactly 0.9 and 1.1 pass).
+    const double ratio02 = side[0] / side[2];
+    if (ratio02 < 1.0 - maxSideRatioDeviation || ratio02 > 1.0 + maxSideRatioDeviation) {
+        return false;
+    }
+    const double ratio13 = side[1] / side[3];
+    return ratio13 >= 1.0 - maxSideRatioDeviation && ratio13 <= 1.0 + maxSideRatioDeviation;
+}
+
+bool acceptCandidate(const std::vector<cv::Point>& polygon, std::vector<Quad>& result) {
+    if (!isMarkerQuad(polygon)) {
+        return false;
+    }
+    const double area = signedPolygonArea(polygon);
+    if (std::fabs(area) <= minQuadArea) {
+        return false;
+    }
+    if (area > 0 && isNewSquare(polygon, result, +1)) {
+        result.push_back({polygon[0], polygon[1], polygon[2], polygon[3]});
+        return true;
+    }
+    if (area < 0 && isNewSquare(polygon, result, -1)) {
+        result.push_back({polygon[3], polygon[2], polygon[1], polygon[0]});
+        return true;
+    }
+    return false;
+}
+
+bool isNewSquare(const std::vector<cv::Point>& polygon, const std::vector<Quad>& collected, int direction) {
+    Quad p;
+    for (std::size_t j = 0; j < 4; ++j) {
+        p[j] = direction > 0 ? polygon[j] : polygon[3 - j];
+    }
+    for (const Quad& q : collected) {
+        for (std::size_t shift = 0; shift < 4; ++shift) {
+            bool allClose = true;
+            for (std::size_t j = 0; j < 4 && allClose; ++j) {
+                allClose = pointDistance(p[(shift + j) % 4], q[j]) < duplicateDistance;
+            }
+            if (allClose) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<Quad> findSquareCandidates(const cv::Mat& image) {
+    std::vector<Quad> result;
+    const int width = image.cols & ~1;
+    const int height = image.rows & ~1;
+    if (width <= 0 || height <= 0) {
+        return result;
+    }
+    // Smooth the even-sized part through one pyramid step down and up, then grey it.
+    const cv::Mat even = image(cv::Rect(0, 0, width, height));
+    cv::Mat half;
+    cv::Mat smoothed;
+    cv::pyrDown(even, half, cv::Size(width / 2, height / 2));
+    cv::pyrUp(half, smoothed, cv::Size(width, height));
+    cv::Mat grey;
+    cv::cvtColor(smoothed, grey, cv::COLOR_BGR2GRAY);
+
+    // The levels trace their contours independently; acceptance below keeps the level order.
+    std::vector<ShapedPolygon> perLevel[levelCount];
+    cv::parallel_for_(cv::Range(0, levelCount), [&](const cv::Range& range) {
+        for (int l = range.start; l < range.end; ++l) {
+            perLevel[l] = levelPolygons(grey, l + 1);
+        }
+    });
+    for (const std::vector<ShapedPolygon>& level : perLevel) {
+        for (const ShapedPolygon& shaped : level) {
+            acceptCandidate(shaped.vertices, result);
+        }
+    }
+    return result;
+}
+
+} // namespace tessivo

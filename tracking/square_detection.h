@@ -1,0 +1,38 @@
+#pragma once
+// Square candidates: the outlines in a camera picture that could be printed square markers.
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <vector>
+
+namespace tessivo {
+
+// Four corner points of a candidate, in pixels of the input (x right, y with the row number).
+using Quad = std::array<cv::Point, 4>;
+
+// Smooths, greys and thresholds image (CV_8UC3 blue-green-red) at the levels 51, 102 and 153 and
+// returns every outline that passes the shape tests, once, as quads of positive signed area, in
+// acceptance order (level by level, contour list order). An odd last column or row is ignored.
+std::vector<Quad> findSquareCandidates(const cv::Mat& image);
+
+// True when polygon has 4 vertices, is convex, has no side below 5 pixels and its opposite sides'
+// ratios d0/d2 and d1/d3 lie within [0.9, 1.1].
+bool isMarkerQuad(const std::vector<cv::Point>& polygon);
+
+// True when polygon (vertices 0..3 for direction +1, 3..0 for -1) coincides with none of the
+// collected quads under a cyclic pairing with every corner closer than 5 pixels.
+bool isNewSquare(const std::vector<cv::Point>& polygon, const std::vector<Quad>& collected, int direction);
+
+// The acceptance step for one approximated polygon: when it is a marker quad of |signed area| above
+// 200 and new, appends it to result in positive winding (reversed when its area is negative).
+// Returns true when it was appended.
+bool acceptCandidate(const std::vector<cv::Point>& polygon, std::vector<Quad>& result);
+
+// Euclidean distance of a and b.
+double pointDistance(cv::Point a, cv::Point b);
+
+// Signed area 1/2 * sum(x[i-1] * y[i] - x[i] * y[i-1]) of the closed polygon; positive for a
+// clockwise walk in x-right, y-down pixels.
+double signedPolygonArea(const std::vector<cv::Point>& polygon);
+
+} // namespace tessivo
