@@ -1,0 +1,42 @@
+#pragma once
+// The run's settings, read once from "config.lua" before the window exists.
+#include <string>
+
+namespace tessivo {
+
+// Settings of the run; read-only after start-up.
+struct AppConfig {
+    bool windowed = true;
+    int captureWidth = 640;
+    int captureHeight = 480;
+    int windowWidth = 640;
+    int windowHeight = 480;
+    std::string scriptName;      // empty until config.lua has run; then "ar.dat" or `script`
+    std::string assetKeySuffix;  // `assetKeySuffix` when it was 3 printable ASCII characters, else empty
+};
+
+// The longest main-script name kept; longer `script` values are cut.
+inline constexpr std::size_t maxScriptNameLength = 255;
+
+// Reads the settings file at path into an AppConfig. The chunk runs in a Lua state without the
+// standard libraries and unprotected: an error while it runs ends the process (message on stderr,
+// exit status 1). A missing or uncompilable file leaves every field at its default. With
+// writeEventLog set, "INFO: read config.lua..." and "OK\n\n" go to the event log around the run.
+// A valid `assetKeySuffix` also becomes the process-wide asset key suffix.
+AppConfig readConfig(const std::string& path, bool writeEventLog = false);
+
+// Converts a Lua number to a 32-bit integer by truncation toward zero, saturating at the int range
+// (NaN gives 0).
+int truncateToInt(double value);
+
+} // namespace tessivo
+
+namespace tessivo {
+
+// The settings of this run, as start-up read them (defaults before that).
+const AppConfig& runConfig();
+
+// Records the settings of this run; start-up calls it once.
+void setRunConfig(const AppConfig& config);
+
+} // namespace tessivo

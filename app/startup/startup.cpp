@@ -1,0 +1,79 @@
+#include "app/startup/startup.h"
+
+#include "app/config/config.h"
+#include "app/event_log/event_log.h"
+#include "app/frame_cycle/frame_cycle.h"
+#include "app/lifecycle/lifecycle.h"
+#include "app/startup/camera_list.h"
+#include "platform/framework/framework.h"
+#include "platform/message_box/message_box.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace tessivo {
+namespace {
+
+void doNothingOnFrameMove(double, float, void*) {}
+
+// The scene folder: the first argument when exactly two follow the program name, else the
+// current directory. Empty when it cannot be read.
+std::string pickWorkingDirectory(int argc, char** argv) {
+    if (argc == 3) {
+        return argv[1];
+    }
+    char buffer[260];
+    if (!getcwd(buffer, sizeof buffer)) {
+        return std::string();
+    }
+    return buffer;
+}
+
+} // namespace
+
+int runApplication(int argc, char** argv) {
+    // Scripted runs must never wait on a box, not even on the log's own warning before the
+    // framework reads its switches.
+    if (parseFrameworkSwitches(argc, argv).noErrorMessageBoxes) {
+        setMessageBoxesSuppressed(true);
+    }
+    writeLog("CATS: How are you gentlemen !!\n");
+
+    const std::string workingDirectory = pickWorkingDirectory(argc, argv);
+    if (workingDirectory.size() + 1 <= 1 || workingDirectory.size() > maxWorkingDirectoryBytes) {
+        return 0;
+    }
+    if (chdir(workingDirectory.c_str()) != 0) {
+        // Not fatal: the current directory stays the scene folder.
+    }
+
+    setRunConfig(readConfig("config.lua", true));
+    const AppConfig& config = runConfig();
+
+    setDeviceCreatedCallback(onDeviceCreated, nullptr);
+    setDeviceResetCallback(onDeviceReset, nullptr);
+    setDeviceLostCallback(onDeviceLost, nullptr);
+    setDeviceDestroyedCallback(onDeviceDestroyed, nullptr);
+    setMessageCallback(onWindowMessage, nullptr);
+    setFrameRenderCallback(onFrameRender, nullptr);
+    setFrameMoveCallback(doNothingOnFrameMove, nullptr);
+
+    initFramework(argc, argv, true, true, false, true);
+    if (listCamerasRequested()) {
+        printCameraNames();
+        writeLog("Application exit gracefully\n", false);
+        return 0;
+    }
+    setCursorSettings(true, true);
+    createWindow("Tessivo", -1, -1, config.windowWidth, config.windowHeight);
+    createDevice(0, config.windowed, config.windowWidth, config.windowHeight, isDeviceAcceptable,
+                 modifyDeviceSettings, nullptr);
+    runMainLoop();
+
+    writeLog("Application exit gracefully\n", false);
+    return getExitCode();
+}
+
+} // namespace tessivo

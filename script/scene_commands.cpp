@@ -1,0 +1,33 @@
+#include "script/scene_commands.h"
+
+#include "script/ar_library.h"
+#include "script/scene_settings.h"
+
+namespace tessivo::ar {
+namespace {
+// Tests and reads the three coordinates x, y, z of arguments 1..3.
+LightVector lightVectorArguments(lua_State* state) {
+    requireNumberArguments(state, 1, 3);
+    return {floatArgument(state, 1), floatArgument(state, 2), floatArgument(state, 3)};
+}
+} // namespace
+
+int setLightPosition(lua_State* state) {
+    renderSettings.lightPosition = lightVectorArguments(state);
+    return 0;
+}
+
+int setLightDirection(lua_State* state) {
+    renderSettings.lightDirection = lightVectorArguments(state);
+    return 0;
+}
+
+int setRenderMethod(lua_State* state) {
+    requireNumberArguments(state, 1, 1);
+    if (figureEffectAvailable) {
+        renderSettings.renderMethod = int32Argument(state, 1);
+    }
+    return 0;
+}
+
+} // namespace tessivo::ar

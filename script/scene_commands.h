@@ -1,0 +1,17 @@
+#pragma once
+// AR commands that change the scene settings (light and render method).
+#include <lua.hpp>
+
+namespace tessivo::ar {
+
+// setLightPosition(x, y, z): sets renderSettings.lightPosition as 32-bit floats.
+int setLightPosition(lua_State* state);
+
+// setLightDirection(x, y, z): sets renderSettings.lightDirection as 32-bit floats, not normalised.
+int setLightDirection(lua_State* state);
+
+// setRenderMethod(method): while the figure effect exists, sets the render method to the method
+// truncated toward zero; otherwise changes nothing.
+int setRenderMethod(lua_State* state);
+
+} // namespace tessivo::ar

@@ -1,0 +1,121 @@
+#include "app/config/config.h"
+#include "assets/asset_reader.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <limits>
+#include <string>
+
+namespace tessivo {
+namespace {
+
+struct ConfigCase {
+    const char* name;
+    std::string text;
+    bool windowed;
+    int captureWidth;
+    int captureHeight;
+    int windowWidth;
+    int windowHeight;
+    std::string scriptName;
+};
+
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfigTable : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ConfigTable, ReadsKeysWithTheirTypeTests) {
+    const ConfigCase& c = GetParam();
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), c.text));
+    const AppConfig config = readConfig(dir.file("config.lua"));
+    EXPECT_EQ(config.windowed, c.windowed);
+    EXPECT_EQ(config.captureWidth, c.captureWidth);
+    EXPECT_EQ(config.captureHeight, c.captureHeight);
+    EXPECT_EQ(config.windowWidth, c.windowWidth);
+    EXPECT_EQ(config.windowHeight, c.windowHeight);
+    EXPECT_EQ(config.scriptName, c.scriptName);
+}
+
+const std::string longName(300, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Config, ConfigTable,
+    ::testing::Values(
+        ConfigCase{"empty", "", true, 640, 480, 640, 480, "ar.dat"},
+        ConfigCase{"windowedZero", "windowed = 0", true, 640, 480, 640, 480, "ar.dat"},
+        ConfigCase{"windowedText", "windowed = 'false'", true, 640, 480, 640, 480, "ar.dat"},
+        ConfigCase{"windowedFalse", "windowed = false", false, 640, 480, 640, 480, "ar.dat"},
+        ConfigCase{"resolutionOnly", "resolution = {800, 600}", true, 800, 600, 800, 600, "ar.dat"},
+        ConfigCase{"screenXWidensWindowOnly", "resolution = {800, 600}\nscreenX = 1024", true, 800, 600, 1024,
+                   600, "ar.dat"},
+        ConfigCase{"screenBeforeResolutionStillWins", "screenY = 300\nresolution = {800, 600}", true, 800, 600,
+                   800, 300, "ar.dat"},
+        ConfigCase{"numericTextPassesNumberTest", "screenX = '1000'", true, 640, 480, 1000, 480, "ar.dat"},
+        ConfigCase{"fractionsTruncateTowardZero", "resolution = {1.9, -0.5}", true, 1, 0, 1, 0, "ar.dat"},
+        ConfigCase{"negativeFraction", "resolution = {-1.9, 2.99}", true, -1, 2, -1, 2, "ar.dat"},
+        ConfigCase{"oneResolutionValue", "resolution = {800}", true, 800, 480, 800, 480, "ar.dat"},
+        ConfigCase{"nonNumberResolutionValueIsZero", "resolution = {'wide', 600, 7}", true, 0, 600, 0, 600,
+                   "ar.dat"},
+        ConfigCase{"resolutionNotTable", "resolution = 800", true, 640, 480, 640, 480, "ar.dat"},
+        ConfigCase{"hugeNumbersSaturate", "screenX = 1e20\nscreenY = -1e20", true, 640, 480, INT_MAX, INT_MIN,
+                   "ar.dat"},
+        ConfigCase{"scriptName", "script = 'scene.dat'", true, 640, 480, 640, 480, "scene.dat"},
+        ConfigCase{"scriptNumberTakenAsText", "script = 42", true, 640, 480, 640, 480, "42"},
+        ConfigCase{"scriptTableIgnored", "script = {}", true, 640, 480, 640, 480, "ar.dat"},
+        ConfigCase{"scriptCutTo255", "script = '" + longName + "'", true, 640, 480, 640, 480,
+                   std::string(255, 'n')},
+        ConfigCase{"uncompilableKeepsDefaults", "resolution = {800, 600", true, 640, 480, 640, 480, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Config, MissingFileKeepsEveryDefault) {
+    const AppConfig config = readConfig("/nonexistent/config.lua");
+    EXPECT_TRUE(config.windowed);
+    EXPECT_EQ(config.windowWidth, 640);
+    EXPECT_EQ(config.scriptName, "");
+}
+
+TEST(Config, AssetKeySuffixTakenOnlyWhenValid) {
+    struct Case {
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"assetKeySuffix = 'XyZ'", "XyZ"},
+        {"assetKeySuffix = 'ab'", "XyZ"},       // too short: ignored, the earlier one stays
+        {"assetKeySuffix = 'abcd'", "XyZ"},     // too long
+        {"assetKeySuffix = 'a\\tb'", "XyZ"},    // not printable
+        {"assetKeySuffix = 123", "XyZ"},        // not a string
+        {"assetKeySuffix = 'tsv'", "tsv"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), c.line));
+        readConfig(dir.file("config.lua"));
+        EXPECT_EQ(assetKeySuffix(), c.expected) << c.line;
+    }
+    setAssetKeySuffix(defaultAssetKeySuffix);
+}
+
+TEST(Config, ChunkRunsWithoutStandardLibraries) {
+    // Only after the chunk has run are the libraries opened; a chunk that looks for them sees nil.
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), "if string == nil then script = 'nolibs' end"));
+    EXPECT_EQ(readConfig(dir.file("config.lua")).scriptName, "nolibs");
+}
+
+TEST(Config, TruncationTowardZero) {
+    const struct {
+        double in;
+        int out;
+    } cases[] = {{1.9, 1},         {-0.5, 0},        {-1.9, -1}, {2147483647.9, INT_MAX}, {-2147483648.0, INT_MIN},
+                 {1e300, INT_MAX}, {-1e300, INT_MIN}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(truncateToInt(c.in), c.out) << c.in;
+    }
+}
+
+} // namespace
+} // namespace tessivo

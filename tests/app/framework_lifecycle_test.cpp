@@ -1,0 +1,118 @@
+// The framework's callback order over a real window and GL context.
+#include "platform/framework/framework.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessivo {
+namespace {
+
+// What the callbacks saw, in order, and what they are told to do.
+struct Recorder {
+    std::vector<std::string> calls;
+    HRESULT createdResult = S_OK;
+    bool acceptDevice = true;
+    bool shutdownInsideCreated = false;
+    int resetWidth = 0;
+};
+Recorder recorder;
+
+HRESULT created(Device* device, void*) {
+    recorder.calls.push_back(device ? "created" : "created(null)");
+    if (recorder.shutdownInsideCreated) {
+        shutdownFramework(0);
+        recorder.calls.push_back(getDevice() ? "device still there" : "device gone");
+    }
+    return recorder.createdResult;
+}
+HRESULT reset(Device* device, void*) {
+    recorder.calls.push_back("reset");
+    recorder.resetWidth = device->backBufferWidth;
+    return S_OK;
+}
+void lost(void*) { recorder.calls.push_back("lost"); }
+void destroyed(void*) { recorder.calls.push_back("destroyed"); }
+std::intptr_t message(SDL_Window*, const WindowMessage& m, bool&, void*) {
+    if (m.code == MessageCode::destroy) {
+        recorder.calls.push_back("destroy message");
+    }
+    return 0;
+}
+void render(Device*, double, float, void*) { recorder.calls.push_back("render"); }
+bool acceptable(const DeviceCaps& caps, PixelFormat, PixelFormat, bool, void*) {
+    recorder.calls.push_back(caps.vertexShaderMajor >= 3 && caps.floatRenderTargets ? "asked (3.0 caps)" : "asked");
+    return recorder.acceptDevice;
+}
+
+class FrameworkLifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TESSIVO_REQUIRE_DISPLAY();
+        recorder = Recorder{};
+        setDeviceCreatedCallback(created, nullptr);
+        setDeviceResetCallback(reset, nullptr);
+        setDeviceLostCallback(lost, nullptr);
+        setDeviceDestroyedCallback(destroyed, nullptr);
+        setMessageCallback(message, nullptr);
+        setFrameRenderCallback(render, nullptr);
+        const char* argv[] = {"test", "-quitafterframe:2", "-noerrormsgboxes"};
+        ASSERT_TRUE(initFramework(3, argv));
+        ASSERT_TRUE(createWindow("Tessivo test", -1, -1, 160, 120));
+    }
+    void TearDown() override { shutdownFramework(0); }
+};
+
+TEST_F(FrameworkLifecycle, RunCreatesResetsRendersAndTearsDownInOrder) {
+    ASSERT_TRUE(createDevice(0, true, 160, 120, acceptable, nullptr, nullptr));
+    EXPECT_EQ(recorder.resetWidth, 160);
+    ASSERT_NE(getDevice(), nullptr);
+    EXPECT_TRUE(getDevice()->caps.depthZeroToOne);
+    runMainLoop();
+    EXPECT_EQ(getDevice(), nullptr);
+    EXPECT_EQ(getWindow(), nullptr);
+    EXPECT_EQ(getExitCode(), 0);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"asked (3.0 caps)", "created", "reset", "render", "render",
+                                                         "lost", "destroyed", "destroy message"}));
+}
+
+TEST_F(FrameworkLifecycle, ResetAndFullScreenToggleLoseBeforeResetting) {
+    ASSERT_TRUE(createDevice(0, true, 160, 120, nullptr, nullptr, nullptr));
+    resetDevice();
+    toggleFullScreen();
+    toggleFullScreen();
+    EXPECT_TRUE(getDeviceSettings().windowed);
+    shutdownFramework(0);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"created", "reset", "lost", "reset", "lost", "reset", "lost",
+                                                         "reset", "lost", "destroyed", "destroy message"}));
+}
+
+TEST_F(FrameworkLifecycle, FailedCreationLeavesNoDeviceAndNoDestroyedCall) {
+    recorder.createdResult = E_FAIL;
+    EXPECT_FALSE(createDevice(0, true, 160, 120, nullptr, nullptr, nullptr));
+    EXPECT_EQ(getDevice(), nullptr);
+    runMainLoop();  // returns at once without a device
+    EXPECT_EQ(getExitCode(), exitCodeNoDevice);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"created", "destroy message"}));
+}
+
+TEST_F(FrameworkLifecycle, RejectedDeviceIsNeverCreated) {
+    recorder.acceptDevice = false;
+    EXPECT_FALSE(createDevice(0, true, 160, 120, acceptable, nullptr, nullptr));
+    EXPECT_EQ(getExitCode(), exitCodeNoDevice);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"asked (3.0 caps)"}));
+}
+
+TEST_F(FrameworkLifecycle, ShutdownInsideCreationWaitsForTheCallbackToReturn) {
+    recorder.shutdownInsideCreated = true;
+    EXPECT_TRUE(createDevice(0, true, 160, 120, nullptr, nullptr, nullptr));
+    EXPECT_EQ(getDevice(), nullptr);
+    runMainLoop();
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"created", "device still there", "destroyed", "destroy message"}));
+}
+
+} // namespace
+} // namespace tessivo

@@ -1,0 +1,146 @@
+// Whole sessions of the real binary: the main script's init and main, script errors, the camera
+// clip in the window, device reset, and the log of a run.
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <string>
+#include <vector>
+
+namespace tessivo::test {
+namespace {
+
+const char* smallConfig = "resolution = {320, 240}\n";
+
+TEST(Session, ScriptWithoutInitEndsAbnormally) {
+    TESSIVO_REQUIRE_DISPLAY();
+    const SceneDir scene(smallConfig, "function main() end\n");
+    const RunResult run = scene.run({"-quitafterframe:5"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_FALSE(run.exited && run.exitCode == 0) << run.exitCode;
+    EXPECT_TRUE(contains(run.err, "初期化に失敗:\n")) << run.err;
+    const std::vector<std::string> lines = scene.log();
+    EXPECT_GE(findLine(lines, "ERROR: Lua init Failed"), 0);
+    EXPECT_LT(findLine(lines, "INFO: Rener Loop 0"), 0);
+}
+
+TEST(Session, ScriptWithoutMainShowsTheErrorEveryFrameAndGoesOn) {
+    TESSIVO_REQUIRE_DISPLAY();
+    const SceneDir scene(smallConfig, "function init() end\n");
+    const RunResult run = scene.run({"-quitafterframe:6"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(countOf(run.err, "lua error:\n"), 6u) << run.err;
+    const std::vector<std::string> lines = scene.log();
+    for (int frame = 0; frame < 6; ++frame) {
+        const int at = findLine(lines, "INFO: Rener Loop " + std::to_string(frame));
+        ASSERT_GE(at, 0) << frame;
+        EXPECT_EQ(lines[static_cast<std::size_t>(at) + 1], "INFO: ret code is 2") << frame;
+    }
+    EXPECT_EQ(lines.back(), "Application exit gracefully");
+}
+
+TEST(Session, ErrorInTheMainChunkEndsWithStatusOneAndFlushedLog) {
+    TESSIVO_REQUIRE_DISPLAY();
+    const SceneDir scene(smallConfig, "function init() end\nerror('chunk fails')\n");
+    const RunResult run = scene.run({"-quitafterframe:5"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(contains(run.err, "chunk fails")) << run.err;
+    const std::vector<std::string> lines = scene.log();
+    EXPECT_GE(findLine(lines, "INFO: Start to load Lua file(ar.dat)"), 0);
+    EXPECT_LT(findLine(lines, "INFO: initialization start"), 0);
+}
+
+TEST(Session, UnreadableMainScriptStartsNoSession) {
+    TESSIVO_REQUIRE_DISPLAY();
+    const SceneDir scene(smallConfig + std::string("script = 'missing.dat'\n"), "");
+    const RunResult run = scene.run({"-quitafterframe:5"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_NE(run.exitCode, 0);
+    const std::vector<std::string> lines = scene.log();
+    EXPECT_GE(findLine(lines, "ERROR: Failed to load Lua file"), 0);
+    EXPECT_LT(findLine(lines, "INFO: Rener Loop 0"), 0);
+    EXPECT_EQ(lines.back(), "Application exit gracefully");
+}
+
+TEST(Session, ElapsedTimeIsSetBeforeEveryMain) {
+    TESSIVO_REQUIRE_DISPLAY();
+    // main overwrites elapsedTime; the host must set it again for the next frame.
+    const SceneDir scene(smallConfig, "function init() end\n"
+                                   "function main()\n"
+                                   "  if elapsedTime ~= 0.25 then error('elapsed ' .. tostring(elapsedTime)) end\n"
+                                   "  elapsedTime = 99\n"
+                                   "end\n");
+    const RunResult run = scene.run({"-quitafterframe:8", "-constantframetime:0.25"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(contains(run.err, "lua error")) << run.err;
+    const std::vector<std::string> lines = scene.log();
+    for (int frame = 0; frame < 8; ++frame) {
+        const int at = findLine(lines, "INFO: Rener Loop " + std::to_string(frame));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(lines[static_cast<std::size_t>(at) + 1], "INFO: ret code is 0") << frame;
+    }
+}
+
+TEST(Session, NumberCameraIsTakenAsItsTextAndWithoutCamerasTheProgramEnds) {
+    TESSIVO_REQUIRE_DISPLAY();
+    const SceneDir scene(smallConfig, "camera = 42\nfunction init() end\nfunction main() end\n");
+    const RunResult run = scene.run({"-quitafterframe:5"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(contains(run.err, "Error\n利用可能なカメラが見つかりませんでした\n")) << run.err;
+    const std::vector<std::string> lines = scene.log();
+    const int named = findLine(lines, "SETUP: Setting up specified device");
+    ASSERT_GE(named, 0);
+    EXPECT_EQ(findLine(lines, "SETUP: 42", named), named + 1);
+    const int fallback = findLine(lines, "INFO: Try another devices....", named);
+    EXPECT_GT(fallback, named);
+    EXPECT_GT(findLine(lines, "ERROR: Failed to setup capture device", fallback), fallback);
+    EXPECT_LT(findLine(lines, "INFO: initialization start"), 0);
+    EXPECT_EQ(lines.back(), "Application exit gracefully");
+}
+
+TEST(Session, WithoutCameraFramesShowTheClearColour) {
+    TESSIVO_REQUIRE_DISPLAY();
+    const SceneDir scene(smallConfig, "function init() end\nfunction main() end\n");
+    const RunResult run = scene.run({"-quitafterframe:3", "-dumpframes:2:" + scene.dir.path()});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const cv::Mat frame = readPicture(scene.dir.file("frame-2.png"));
+    ASSERT_FALSE(frame.empty());
+    const cv::Scalar mean = cv::mean(frame);
+    EXPECT_NEAR(mean[0], 255.0, 0.5);
+    EXPECT_NEAR(mean[2], 0.0, 0.5);
+}
+
+TEST(Session, ClosingTheWindowDuringInitWaitsForInitThenEnds) {
+    TESSIVO_REQUIRE_DISPLAY();
+    // init keeps the worker busy for three seconds; the close request arrives meanwhile.
+    const SceneDir scene(smallConfig, "function init()\n"
+                                      "  local t = os.time() + 3\n"
+                                      "  while os.time() < t do end\n"
+                                      "  io.write('init returned\\n')\n"
+                                      "end\n"
+                                      "function main() io.write('main\\n') end\n");
+    RunningProcess process = startTessivo(scene.dir.path(), {"-noerrormsgboxes"});
+    ASSERT_TRUE(findWindowOfProcess(process.pid, "Tessivo").found);
+    kill(process.pid, SIGTERM);
+    const RunResult run = waitTessivo(process, 60.0);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "init returned\n");
+    const std::vector<std::string> lines = scene.log();
+    EXPECT_GE(findLine(lines, "INFO: Succeed to initialize"), 0);
+    EXPECT_LT(findLine(lines, "INFO: Rener Loop 0"), 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Application exit gracefully");
+}
+
+} // namespace
+} // namespace tessivo::test

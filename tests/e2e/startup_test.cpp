@@ -1,0 +1,152 @@
+// The real tessivo binary started in scene folders: start-up, config.lua, the event log, the window.
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace tessivo::test {
+namespace {
+
+const std::string firstLine = "CATS: How are you gentlemen !!";
+const std::string lastLine = "Application exit gracefully";
+
+// Without a video driver no window and no device can be made: the run ends right after start-up.
+const std::vector<std::string> noDisplay{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=none"};
+
+TEST(Startup, ExactlyTwoArgumentsNameTheWorkingDirectory) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "SCENE" stands for the scene folder
+        bool sceneConfigRead;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"one", {"SCENE"}, false},
+        {"two", {"SCENE", "-windowed"}, true},
+        {"three", {"SCENE", "-windowed", "-noerrormsgboxes"}, false},
+    };
+    for (const Case& c : cases) {
+        TempDir start;
+        TempDir scene;
+        ASSERT_TRUE(writeTextFile(scene.file("config.lua"), "resolution = {320, 240}\n"));
+        std::vector<std::string> args;
+        for (const auto& a : c.args) {
+            args.push_back(a == "SCENE" ? scene.path() : a);
+        }
+        const RunResult run = runTessivo(start.path(), args, 30.0, noDisplay);
+        ASSERT_TRUE(run.exited) << c.name;
+        const std::vector<std::string> lines = readLogLines(start.path());  // the log stays where we started
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_EQ(lines.front(), firstLine) << c.name;
+        EXPECT_EQ(findLine(lines, "INFO: read config.lua...OK") >= 0, c.sceneConfigRead) << c.name;
+        EXPECT_EQ(lines.back(), lastLine) << c.name;
+        struct stat info;
+        EXPECT_NE(stat(scene.file("ar.log").c_str(), &info), 0) << c.name;
+    }
+}
+
+TEST(Startup, OverlongWorkingDirectoryEndsAtOnceWithZero) {
+    TempDir start;
+    const RunResult run = runTessivo(start.path(), {std::string(300, 'd'), "-windowed"}, 30.0, noDisplay);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(readLogLines(start.path()), std::vector<std::string>{firstLine});
+}
+
+TEST(Startup, ErrorWhileConfigRunsEndsWithStatusOneAndFlushedLog) {
+    // print is not there yet: the libraries are opened only after the chunk has run.
+    const char* configs[] = {"print('hello')", "resolution = {800, 600}\nerror('stop here')"};
+    for (const char* config : configs) {
+        TempDir scene;
+        ASSERT_TRUE(writeTextFile(scene.file("config.lua"), config));
+        const RunResult run = runTessivo(scene.path(), {}, 30.0, noDisplay);
+        ASSERT_TRUE(run.exited) << config;
+        EXPECT_EQ(run.exitCode, 1) << config;
+        EXPECT_TRUE(contains(run.err, "PANIC")) << run.err;
+        const std::vector<std::string> lines = readLogLines(scene.path());
+        ASSERT_EQ(lines.size(), 2u) << config;
+        EXPECT_EQ(lines[0], firstLine);
+        EXPECT_EQ(lines[1], "INFO: read config.lua...");
+    }
+}
+
+TEST(Startup, OlderLogIsReplaced) {
+    TempDir scene;
+    ASSERT_TRUE(writeTextFile(scene.file("ar.log"), "OLD LINE\nOLD LINE\nOLD LINE\nOLD LINE\n"));
+    const RunResult run = runTessivo(scene.path(), {}, 30.0, noDisplay);
+    ASSERT_TRUE(run.exited);
+    const std::string log = readTextFile(scene.file("ar.log"));
+    EXPECT_FALSE(contains(log, "OLD")) << log;
+    EXPECT_EQ(log.rfind(firstLine, 0), 0u) << log;
+}
+
+TEST(Startup, UnwritableLogWarnsAndTheProgramRunsOn) {
+    TESSIVO_REQUIRE_DISPLAY();
+    TempDir scene;
+    ASSERT_TRUE(writeScene(scene.path(), "resolution = {160, 120}\n"));
+    // Even root cannot open a folder for writing.
+    ASSERT_EQ(mkdir(scene.file("ar.log").c_str(), 0755), 0);
+    const RunResult run =
+        runTessivo(scene.path(), {"-quitafterframe:3", "-noerrormsgboxes", "-dumpframes:2:" + scene.path()});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(contains(run.err, "Warning\nログファイルの作成に失敗しました\n")) << run.err;
+    EXPECT_FALSE(readPicture(scene.file("frame-2.png")).empty());
+}
+
+TEST(Startup, RunsFramesInTheWindowAndEndsGracefully) {
+    TESSIVO_REQUIRE_DISPLAY();
+    TempDir scene;
+    ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\n"));
+    const RunResult run = runTessivo(
+        scene.path(), {"-quitafterframe:5", "-noerrormsgboxes", "-dumpframes:0,4:" + scene.path()});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = readLogLines(scene.path());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), firstLine);
+    EXPECT_EQ(lines.back(), lastLine);
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_GE(findLine(lines, "INFO: Rener Loop " + std::to_string(frame)), 0) << frame;
+    }
+    EXPECT_LT(findLine(lines, "INFO: Rener Loop 5"), 0);
+    for (const char* name : {"frame-0.png", "frame-4.png"}) {
+        const cv::Mat picture = readPicture(scene.file(name));
+        ASSERT_FALSE(picture.empty()) << name;
+        EXPECT_EQ(picture.cols, 320);
+        EXPECT_EQ(picture.rows, 240);
+        // Nothing draws yet but the clear colour: blue everywhere.
+        const cv::Scalar mean = cv::mean(picture);
+        EXPECT_NEAR(mean[0], 255.0, 0.5) << name;
+        EXPECT_NEAR(mean[1], 0.0, 0.5) << name;
+        EXPECT_NEAR(mean[2], 0.0, 0.5) << name;
+    }
+    EXPECT_TRUE(readPicture(scene.file("frame-5.png")).empty());
+}
+
+TEST(Startup, WindowHasTheTitleAndTheConfiguredClientSize) {
+    TESSIVO_REQUIRE_DISPLAY();
+    TempDir scene;
+    ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\nscreenX = 400\nscreenY = 300\n"));
+    RunningProcess process = startTessivo(scene.path(), {"-noerrormsgboxes"});
+    const WindowInfo window = findWindowOfProcess(process.pid, "Tessivo");
+    // A termination signal asks the window to close, as its close button does.
+    kill(process.pid, SIGTERM);
+    const RunResult run = waitTessivo(process, 30.0);
+    ASSERT_TRUE(window.found);
+    EXPECT_EQ(window.width, 400);
+    EXPECT_EQ(window.height, 300);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> lines = readLogLines(scene.path());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), lastLine);
+}
+
+} // namespace
+} // namespace tessivo::test

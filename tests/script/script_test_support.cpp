@@ -1,0 +1,69 @@
+#include "tests/script/script_test_support.h"
+
+#include "assets/asset_reader.h"
+#include "script/ar_library.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include <unistd.h>
+
+namespace tessivo::test {
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessivo-script-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = buffer.data();
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void writeScriptAsset(const std::filesystem::path& path, const std::string& source) {
+    std::vector<unsigned char> bytes(source.begin(), source.end());
+    auto key = assetKey(assetBaseName(path.string()), assetKeySuffix());
+    rc4Apply(key.data(), key.size(), bytes.data(), bytes.size());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readTextFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+CommandState::CommandState() : state_(luaL_newstate()) {
+    luaL_openlibs(state_);
+    registerArLibrary(state_);
+    lua_pop(state_, 1);
+}
+
+CommandState::~CommandState() { lua_close(state_); }
+
+std::string CommandState::run(const std::string& code) {
+    if (luaL_loadstring(state_, code.c_str()) != 0 || lua_pcall(state_, 0, 0, 0) != 0) {
+        std::string error = lua_tostring(state_, -1);
+        lua_pop(state_, 1);
+        return error;
+    }
+    return "";
+}
+
+double CommandState::number(const char* name) {
+    lua_getglobal(state_, name);
+    const double value = lua_tonumber(state_, -1);
+    lua_pop(state_, 1);
+    return value;
+}
+
+} // namespace tessivo::test

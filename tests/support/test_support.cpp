@@ -1,0 +1,267 @@
+#include "tests/support/test_support.h"
+
+#include "assets/asset_reader.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace tessivo::test {
+namespace {
+
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return out;
+    }
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, got);
+    }
+    pclose(pipe);
+    return out;
+}
+
+// The window ids of xwininfo's tree whose name is exactly title, each with its "WxH".
+std::vector<std::pair<std::string, std::string>> windowsNamed(const std::string& title) {
+    std::vector<std::pair<std::string, std::string>> found;
+    std::istringstream tree(commandOutput("xwininfo -root -tree 2>/dev/null"));
+    const std::string quoted = " \"" + title + "\"";
+    std::string line;
+    while (std::getline(tree, line)) {
+        const std::size_t id = line.find("0x");
+        const std::size_t name = line.find(quoted);
+        if (id == std::string::npos || name == std::string::npos) {
+            continue;
+        }
+        const std::string windowId = line.substr(id, line.find(' ', id) - id);
+        // The geometry follows the class list: "  640x480+0+0  +0+0".
+        const std::size_t close = line.find(')', name);
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 1));
+        std::string geometry;
+        rest >> geometry;
+        found.emplace_back(windowId, geometry.substr(0, geometry.find('+')));
+    }
+    return found;
+}
+
+} // namespace
+
+std::string tessivoBinary() { return std::string(TESSIVO_BINARY_DIR) + "/app/tessivo"; }
+
+RunningProcess startTessivo(const std::string& workingDirectory, const std::vector<std::string>& args,
+                            const std::vector<std::string>& extraEnvironment) {
+    RunningProcess process;
+    char pattern[] = "/tmp/tessivo-run-XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    if (!folder) {
+        return process;
+    }
+    process.outPath = std::string(folder) + "/stdout";
+    process.errPath = std::string(folder) + "/stderr";
+    const std::string binary = tessivoBinary();
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        environment.emplace_back(*e);
+    }
+    for (const auto& extra : extraEnvironment) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        environment.push_back(extra);
+    }
+    // Everything the child needs is built before fork: only async-signal-safe calls follow.
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const auto& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    const int outFd = open(process.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int errFd = open(process.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(workingDirectory.c_str()) != 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) {
+            _exit(127);
+        }
+        execve(binary.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(outFd);
+    close(errFd);
+    process.pid = pid;
+    return process;
+}
+
+RunResult waitTessivo(RunningProcess& process, double timeoutSeconds) {
+    RunResult result;
+    if (process.pid <= 0) {
+        return result;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(process.pid, &status, WNOHANG);
+        if (done == process.pid) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(process.pid, SIGKILL);
+            waitpid(process.pid, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    process.pid = -1;
+    if (WIFEXITED(status)) {
+        result.exited = true;
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signalled = true;
+        result.signal = WTERMSIG(status);
+    }
+    result.out = readTextFile(process.outPath);
+    result.err = readTextFile(process.errPath);
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(process.outPath).parent_path(), ignored);
+    return result;
+}
+
+RunResult runTessivo(const std::string& workingDirectory, const std::vector<std::string>& args,
+                     double timeoutSeconds, const std::vector<std::string>& extraEnvironment) {
+    RunningProcess process = startTessivo(workingDirectory, args, extraEnvironment);
+    return waitTessivo(process, timeoutSeconds);
+}
+
+WindowInfo findWindowOfProcess(pid_t pid, const std::string& title, double timeoutSeconds) {
+    WindowInfo info;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    const std::string wantedPid = "= " + std::to_string(pid);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& [id, size] : windowsNamed(title)) {
+            const std::string pidLine = commandOutput("xprop -id " + id + " _NET_WM_PID 2>/dev/null");
+            const std::size_t at = pidLine.find(wantedPid);
+            if (at == std::string::npos || at + wantedPid.size() < pidLine.size() - 1) {
+                continue;
+            }
+            const std::size_t x = size.find('x');
+            if (x == std::string::npos) {
+                continue;
+            }
+            info.found = true;
+            info.title = title;
+            info.width = std::atoi(size.substr(0, x).c_str());
+            info.height = std::atoi(size.substr(x + 1).c_str());
+            return info;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return info;
+}
+
+std::string readTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> readLogLines(const std::string& folder) {
+    std::vector<std::string> lines;
+    std::istringstream in(readTextFile(folder + "/ar.log"));
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool writeTextFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool writeEncipheredFile(const std::string& path, const std::string& plain, const std::string& suffix) {
+    std::string bytes = plain;
+    const auto key = assetKey(assetBaseName(path), suffix);
+    rc4Apply(key.data(), key.size(), reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    return writeTextFile(path, bytes);
+}
+
+bool writeScene(const std::string& folder, const std::string& config, const std::string& script) {
+    return writeTextFile(folder + "/config.lua", config) && writeEncipheredFile(folder + "/ar.dat", script);
+}
+
+cv::Mat readPicture(const std::string& path) { return cv::imread(path, cv::IMREAD_COLOR); }
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/tessivo-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    path_ = made ? made : "";
+}
+
+TempDir::~TempDir() {
+    if (!path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+}
+
+bool displayAvailable() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++n;
+    }
+    return n;
+}
+
+SceneDir::SceneDir(const std::string& config, const std::string& script) {
+    EXPECT_TRUE(writeScene(dir.path(), config, script));
+}
+
+RunResult SceneDir::run(std::vector<std::string> args, double timeoutSeconds) const {
+    args.insert(args.begin(), "-noerrormsgboxes");
+    return runTessivo(dir.path(), args, timeoutSeconds);
+}
+
+int findLine(const std::vector<std::string>& lines, const std::string& text, int from) {
+    for (int i = std::max(0, from); i < static_cast<int>(lines.size()); ++i) {
+        if (lines[static_cast<std::size_t>(i)] == text) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace tessivo::test
