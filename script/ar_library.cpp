@@ -26,9 +26,9 @@ std::vector<ArCommand> availableArCommands() {
         {"clearInterval", clearInterval},
     };
 #ifdef TESSIVO_HAVE_MARKER_COMMANDS
-    commands.push_back({"loadMarker", loadMarker});
-    commands.push_back({"setMarkerVertex", setMarkerVertex});
-    commands.push_back({"setThreshold", setThreshold});
+    commands.push_back({"loadMarker", arLoadMarker});
+    commands.push_back({"setMarkerVertex", arSetMarkerVertex});
+    commands.push_back({"setThreshold", arSetThreshold});
 #endif
     return commands;
 }
