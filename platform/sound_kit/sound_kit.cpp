@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace tessivo {
@@ -12,6 +13,20 @@ namespace {
 
 // Samples per mixing pass: about 46 ms at 22050 Hz.
 constexpr int mixerChunkSamples = 1024;
+
+// True when bytes start like one of the formats the kit takes: RIFF WAVE, AIFF, Ogg, FLAC or MP3.
+// SDL_mixer would also read Creative VOC (its loader leaks a block on every load), MIDI and
+// tracker modules; none of those is offered.
+bool isOfferedSoundFormat(const unsigned char* bytes, std::size_t length) {
+    const auto startsWith = [&](std::size_t at, const char* text) {
+        const std::size_t size = std::strlen(text);
+        return length >= at + size && std::memcmp(bytes + at, text, size) == 0;
+    };
+    const bool mpegFrame = length >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
+    return (startsWith(0, "RIFF") && startsWith(8, "WAVE")) ||
+           (startsWith(0, "FORM") && (startsWith(8, "AIFF") || startsWith(8, "AIFC"))) || startsWith(0, "OggS") ||
+           startsWith(0, "fLaC") || startsWith(0, "ID3") || mpegFrame;
+}
 
 // Opens the mixer at the given format and gives it all its channels, none playing.
 bool openMixer(SoundManager& manager, int channels, int frequency, int bits) {
@@ -85,7 +100,7 @@ HRESULT createSoundFromMemory(SoundManager* manager, const void* data, std::size
     if (!manager || !data || length == 0 || length > static_cast<std::size_t>(INT_MAX)) {
         return E_INVALIDARG;
     }
-    if (!manager->deviceOpen) {
+    if (!manager->deviceOpen || !isOfferedSoundFormat(static_cast<const unsigned char*>(data), length)) {
         return E_FAIL;
     }
     int channel = 0;
@@ -102,6 +117,11 @@ HRESULT createSoundFromMemory(SoundManager* manager, const void* data, std::size
     // Decodes the whole file into the device's format and closes the stream.
     Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
     if (!chunk) {
+        return E_FAIL;
+    }
+    if (chunk->alen == 0) {
+        // A file without one sample frame: SDL_mixer decodes it but refuses to play it.
+        Mix_FreeChunk(chunk);
         return E_FAIL;
     }
     Sound* sound = new (std::nothrow) Sound();

@@ -63,7 +63,7 @@ HRESULT initializeSoundManager(SoundManager* manager, SDL_Window* window, int co
 // while sounds exist (their samples are decoded for the old format).
 HRESULT setSoundPrimaryFormat(SoundManager* manager, int channels, int frequency, int bits);
 
-// Decodes a sound file held in memory (WAV, and whatever else SDL_mixer reads: OGG, MP3, FLAC)
+// Decodes a sound file held in memory (WAV, and of what else SDL_mixer reads AIFF, OGG, MP3, FLAC)
 // into a new sound; *outSound receives it (null on failure). The data is copied while decoding, so
 // the caller keeps ownership of it and may free it on return. E_INVALIDARG for null or empty data,
 // E_FAIL without a device or for data that is no sound file, E_OUTOFMEMORY when all mixer channels

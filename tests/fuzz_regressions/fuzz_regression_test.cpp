@@ -1,0 +1,121 @@
+// Runs each fuzz target over the files of tests/fuzz/corpus/<target>/ and
+// tests/fuzz/regressions/<target>/ (inputs that once crashed, leaked or failed a check; a .txt file
+// beside one holds its report). A fault aborts the program under the sanitizers.
+#include "platform/image/image.h"
+#include "platform/sound_kit/sound_kit.h"
+#include "tests/fuzz/targets/fuzz_targets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <new>
+#include <vector>
+
+// The largest single request made through operator new since it was last reset: the tests of
+// oversized claims read it.
+static std::atomic<std::size_t> largestRequest{0};
+
+void* operator new(std::size_t size) {
+    std::size_t seen = largestRequest.load();
+    while (size > seen && !largestRequest.compare_exchange_weak(seen, size)) {
+    }
+    if (void* block = std::malloc(size ? size : 1)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+namespace tessivo::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TargetCase {
+    const char* name;
+    int (*function)(const std::uint8_t*, std::size_t);
+};
+
+const TargetCase targets[] = {
+    {"asset", fuzzAsset},   {"image", fuzzImage},     {"marker_pattern", fuzzMarkerPattern},
+    {"wav", fuzzWav},       {"xfile", fuzzXFile},     {"config", fuzzConfig},
+    {"squares", fuzzSquares}, {"pose", fuzzPose},
+};
+
+std::vector<std::uint8_t> readBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The input files of one folder (reports and notes left out), sorted for a stable order.
+std::vector<fs::path> inputFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    if (fs::is_directory(folder)) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.is_regular_file() && entry.path().extension() != ".txt" && entry.path().extension() != ".md") {
+                files.push_back(entry.path());
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class FuzzInputs : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(FuzzInputs, RunsOverCorpusAndKeptInputs) {
+    const fs::path base = fs::path(TESSIVO_SOURCE_DIR) / "tests" / "fuzz";
+    const std::vector<fs::path> corpus = inputFiles(base / "corpus" / GetParam().name);
+    ASSERT_FALSE(corpus.empty()) << "no seeds for " << GetParam().name;
+    std::vector<fs::path> all = corpus;
+    const std::vector<fs::path> kept = inputFiles(base / "regressions" / GetParam().name);
+    all.insert(all.end(), kept.begin(), kept.end());
+    for (const fs::path& path : all) {
+        SCOPED_TRACE(path.string());
+        const std::vector<std::uint8_t> bytes = readBytes(path);
+        EXPECT_EQ(GetParam().function(bytes.data(), bytes.size()), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs, ::testing::ValuesIn(targets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+fs::path keptInput(const char* relative) { return fs::path(TESSIVO_SOURCE_DIR) / "tests/fuzz/regressions" / relative; }
+
+// Sound files the kit must refuse: SDL_mixer leaks a block on every Creative VOC load (in a library
+// LSan is told to ignore, so the refusal itself is checked), and a FLAC without samples decodes to
+// a sound that can never play.
+TEST(FuzzFindings, SoundKitRefusesKeptSoundFiles) {
+    for (const char* name : {"wav/voc-leak-per-load", "wav/flac-without-samples"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> bytes = readBytes(keptInput(name));
+        ASSERT_FALSE(bytes.empty());
+        Sound* sound = nullptr;
+        EXPECT_EQ(createSoundFromMemory(fuzzSoundManager(), bytes.data(), bytes.size(), 0, &sound), E_FAIL);
+        EXPECT_EQ(sound, nullptr);
+    }
+}
+
+// A picture header that claims far more pixels than its bytes can hold is refused before the
+// picture is allocated.
+TEST(FuzzFindings, PictureClaimsAreCheckedBeforeAllocating) {
+    for (const char* name : {"marker_pattern/tga-rle-huge-claim"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> bytes = readBytes(keptInput(name));
+        ASSERT_FALSE(bytes.empty());
+        largestRequest = 0;
+        DecodedImage image;
+        EXPECT_FALSE(decodeImage(bytes.data(), bytes.size(), image));
+        EXPECT_LT(largestRequest.load(), std::size_t{64} << 20);
+    }
+}
+
+} // namespace
+} // namespace tessivo::fuzz
