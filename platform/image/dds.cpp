@@ -102,8 +102,8 @@ std::uint8_t channel(std::uint32_t pixel, std::uint32_t mask) {
     if (bits == 0) {
         return 0;
     }
-    const std::uint32_t value = (pixel & mask) >> shift;
-    const std::uint32_t top = (1u << bits) - 1u;
+    const std::uint64_t value = (pixel & mask) >> shift;
+    const std::uint64_t top = (std::uint64_t{1} << bits) - 1u; // bits may be 32
     return static_cast<std::uint8_t>((value * 255u + top / 2) / top);
 }
 

@@ -14,18 +14,17 @@ namespace {
 // Samples per mixing pass: about 46 ms at 22050 Hz.
 constexpr int mixerChunkSamples = 1024;
 
-// True when bytes start like one of the formats the kit takes: RIFF WAVE, AIFF, Ogg, FLAC or MP3.
-// SDL_mixer would also read Creative VOC (its loader leaks a block on every load), MIDI and
-// tracker modules; none of those is offered.
+// True when bytes start like a file of the kind the kit takes: RIFF WAVE or AIFF, which SDL_mixer
+// decodes with its own chunk loaders. It would also take Creative VOC and, through its music
+// decoders, Ogg, FLAC, MP3, MIDI and tracker modules, but those loaders leak memory on every
+// malformed (VOC: every) file, and a script may load a sound every frame.
 bool isOfferedSoundFormat(const unsigned char* bytes, std::size_t length) {
     const auto startsWith = [&](std::size_t at, const char* text) {
         const std::size_t size = std::strlen(text);
         return length >= at + size && std::memcmp(bytes + at, text, size) == 0;
     };
-    const bool mpegFrame = length >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
     return (startsWith(0, "RIFF") && startsWith(8, "WAVE")) ||
-           (startsWith(0, "FORM") && (startsWith(8, "AIFF") || startsWith(8, "AIFC"))) || startsWith(0, "OggS") ||
-           startsWith(0, "fLaC") || startsWith(0, "ID3") || mpegFrame;
+           (startsWith(0, "FORM") && (startsWith(8, "AIFF") || startsWith(8, "AIFC")));
 }
 
 // Opens the mixer at the given format and gives it all its channels, none playing.

@@ -1,6 +1,7 @@
 // Runs each fuzz target over the files of tests/fuzz/corpus/<target>/ and
 // tests/fuzz/regressions/<target>/ (inputs that once crashed, leaked or failed a check; a .txt file
 // beside one holds its report). A fault aborts the program under the sanitizers.
+#include "tests/fuzz_regressions/allocation_probe.h"
 #include "platform/image/image.h"
 #include "platform/sound_kit/sound_kit.h"
 #include "tests/fuzz/targets/fuzz_targets.h"
@@ -17,22 +18,6 @@
 #include <new>
 #include <vector>
 
-// The largest single request made through operator new since it was last reset: the tests of
-// oversized claims read it.
-static std::atomic<std::size_t> largestRequest{0};
-
-void* operator new(std::size_t size) {
-    std::size_t seen = largestRequest.load();
-    while (size > seen && !largestRequest.compare_exchange_weak(seen, size)) {
-    }
-    if (void* block = std::malloc(size ? size : 1)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-
 namespace tessivo::fuzz {
 namespace {
 
@@ -48,6 +33,9 @@ const TargetCase targets[] = {
     {"wav", fuzzWav},       {"xfile", fuzzXFile},     {"config", fuzzConfig},
     {"squares", fuzzSquares}, {"pose", fuzzPose},
 };
+
+// Names the target in test listings instead of its bytes.
+void PrintTo(const TargetCase& target, std::ostream* out) { *out << target.name; }
 
 std::vector<std::uint8_t> readBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -89,11 +77,12 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs, ::testing::ValuesIn(targets),
 
 fs::path keptInput(const char* relative) { return fs::path(TESSIVO_SOURCE_DIR) / "tests/fuzz/regressions" / relative; }
 
-// Sound files the kit must refuse: SDL_mixer leaks a block on every Creative VOC load (in a library
-// LSan is told to ignore, so the refusal itself is checked), and a FLAC without samples decodes to
-// a sound that can never play.
+// Sound files the kit must refuse: SDL_mixer leaks on every Creative VOC load and on malformed
+// files its music decoders read (Ogg, FLAC); the leaks sit in a library LSan is told to ignore,
+// so the refusal itself is checked.
 TEST(FuzzFindings, SoundKitRefusesKeptSoundFiles) {
-    for (const char* name : {"wav/voc-leak-per-load", "wav/flac-without-samples"}) {
+    for (const char* name : {"wav/voc-leak-per-load", "wav/flac-without-samples", "wav/flac-leak-per-load",
+                             "wav/ogg-truncated-leak-per-load"}) {
         SCOPED_TRACE(name);
         const std::vector<std::uint8_t> bytes = readBytes(keptInput(name));
         ASSERT_FALSE(bytes.empty());
@@ -110,10 +99,10 @@ TEST(FuzzFindings, PictureClaimsAreCheckedBeforeAllocating) {
         SCOPED_TRACE(name);
         const std::vector<std::uint8_t> bytes = readBytes(keptInput(name));
         ASSERT_FALSE(bytes.empty());
-        largestRequest = 0;
+        resetLargestAllocationRequest();
         DecodedImage image;
         EXPECT_FALSE(decodeImage(bytes.data(), bytes.size(), image));
-        EXPECT_LT(largestRequest.load(), std::size_t{64} << 20);
+        EXPECT_LT(largestAllocationRequest(), std::size_t{64} << 20);
     }
 }
 

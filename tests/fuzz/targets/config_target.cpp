@@ -63,8 +63,8 @@ int fuzzConfig(const std::uint8_t* data, std::size_t size) {
         return 0;
     }
     const AppConfig config = readConfig(path);
-    fuzzCheck(!config.scriptName.empty() && config.scriptName.size() <= maxScriptNameLength,
-              "a config that ran names a main script of at most 255 bytes");
+    // `script` may be "", so only the length is bounded.
+    fuzzCheck(config.scriptName.size() <= maxScriptNameLength, "the main script's name has at most 255 bytes");
     fuzzCheck(config.assetKeySuffix.empty() || isValidAssetKeySuffix(config.assetKeySuffix),
               "only a valid key suffix is taken");
     fuzzCheck(assetKeySuffix() == (config.assetKeySuffix.empty() ? defaultAssetKeySuffix : config.assetKeySuffix),
