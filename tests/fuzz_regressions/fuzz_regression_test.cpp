@@ -78,11 +78,11 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs, ::testing::ValuesIn(targets),
 fs::path keptInput(const char* relative) { return fs::path(TESSIVO_SOURCE_DIR) / "tests/fuzz/regressions" / relative; }
 
 // Sound files the kit must refuse: SDL_mixer leaks on every Creative VOC load and on malformed
-// files its music decoders read (Ogg, FLAC); the leaks sit in a library LSan is told to ignore,
+// AIFF, Ogg and FLAC files; the leaks sit in a library LSan is told to ignore,
 // so the refusal itself is checked.
 TEST(FuzzFindings, SoundKitRefusesKeptSoundFiles) {
     for (const char* name : {"wav/voc-leak-per-load", "wav/flac-without-samples", "wav/flac-leak-per-load",
-                             "wav/ogg-truncated-leak-per-load"}) {
+                             "wav/ogg-truncated-leak-per-load", "wav/aiff-comment-leak"}) {
         SCOPED_TRACE(name);
         const std::vector<std::uint8_t> bytes = readBytes(keptInput(name));
         ASSERT_FALSE(bytes.empty());

@@ -191,7 +191,7 @@ TEST(SoundBankDisk, TwoSlotsPlayTheSameFileAtOnce) {
 }
 
 TEST(SoundBankDisk, CompressedFilesLeaveTheSlotEmpty) {
-    // SDL_mixer's music decoders leak on malformed files, so the kit takes WAV and AIFF only.
+    // SDL_mixer's other loaders leak on malformed files, so the kit takes RIFF WAVE only.
     for (const char* name : {"tone.ogg", "tone.flac"}) {
         DiskAudioSession session;
         const std::string source = readBytes(std::string(TESSIVO_SOURCE_DIR) + "/tests/sound/data/" + name);
