@@ -12,15 +12,27 @@ std::size_t largestAllocationRequest() { return largestRequest.load(); }
 
 void resetLargestAllocationRequest() { largestRequest = 0; }
 
-void* operator new(std::size_t size) {
+namespace {
+// Records the request and takes the block from malloc (null when there is none).
+void* allocateWatched(std::size_t size) {
     std::size_t seen = largestRequest.load();
     while (size > seen && !largestRequest.compare_exchange_weak(seen, size)) {
     }
-    if (void* block = std::malloc(size ? size : 1)) {
+    return std::malloc(size ? size : 1);
+}
+} // namespace
+
+// The plain and the nothrow forms both come here, so every block they give is freed by free.
+void* operator new(std::size_t size) {
+    if (void* block = allocateWatched(size)) {
         return block;
     }
     throw std::bad_alloc();
 }
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateWatched(size); }
+
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 void operator delete(void* block) noexcept { std::free(block); }
 
