@@ -2,11 +2,18 @@
 // tests/fuzz/regressions/<target>/ (inputs that once crashed, leaked or failed a check; a .txt file
 // beside one holds its report). A fault aborts the program under the sanitizers.
 #include "tests/fuzz_regressions/allocation_probe.h"
+#include "assets/asset_reader.h"
 #include "platform/image/image.h"
 #include "platform/sound_kit/sound_kit.h"
+#include "tests/fuzz/targets/fuzz_support.h"
 #include "tests/fuzz/targets/fuzz_targets.h"
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
 
 #include <algorithm>
 #include <atomic>
@@ -89,6 +96,23 @@ TEST(FuzzFindings, SoundKitRefusesKeptSoundFiles) {
         Sound* sound = nullptr;
         EXPECT_EQ(createSoundFromMemory(fuzzSoundManager(), bytes.data(), bytes.size(), 0, &sound), E_FAIL);
         EXPECT_EQ(sound, nullptr);
+    }
+}
+
+// Precompiled Lua is refused: Lua 5.1 runs it unchecked, and its size fields alone made the loader
+// ask for terabytes. A valid luac chunk and the crafted one are both turned away.
+TEST(FuzzFindings, PrecompiledScriptsAreRefused) {
+    for (const fs::path& input : {fs::path(TESSIVO_SOURCE_DIR) / "tests/fuzz/corpus/asset/compiled.luac",
+                                  keptInput("asset/bytecode-size-claims-terabytes")}) {
+        SCOPED_TRACE(input.string());
+        const std::vector<std::uint8_t> bytes = readBytes(input);
+        ASSERT_FALSE(bytes.empty());
+        const std::string path = writeEncipheredAsset("compiled.dat", bytes.data(), bytes.size());
+        lua_State* state = luaL_newstate();
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(loadScriptAsset(state, path.c_str()), LUA_ERRSYNTAX);
+        EXPECT_STREQ(lua_tostring(state, -1), "precompiled chunks are not loaded");
+        lua_close(state);
     }
 }
 

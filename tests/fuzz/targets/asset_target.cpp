@@ -7,11 +7,20 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace tessivo::fuzz {
 
 int fuzzAsset(const std::uint8_t* data, std::size_t size) {
+    // The input's first line as a path: its base name is a piece of its last component.
+    const std::string_view asPath(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 300));
+    const std::string_view firstLine = asPath.substr(0, asPath.find('\n'));
+    const std::string baseName = assetBaseName(firstLine);
+    fuzzCheck(baseName.find_first_of("/\\") == std::string::npos, "a base name has no directory");
+    fuzzCheck(firstLine.find(baseName) != std::string_view::npos, "a base name is taken from the path");
+
     const std::string path = writeEncipheredAsset("fuzz.dat", data, size);
     if (path.empty()) {
         return 0;

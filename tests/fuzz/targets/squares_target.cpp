@@ -33,6 +33,13 @@ cv::Mat drawFrame(const std::uint8_t* data, std::size_t size) {
     const int width = 16 + (data[0] % 40) * 8;
     const int height = 16 + (data[1] % 40) * 8;
     cv::Mat image(height, width, CV_8UC3, cv::Scalar::all(data[2]));
+    if (data[2] == 0 && size > 3) {
+        // Raw pixels: the rest of the input, repeated over the frame.
+        for (std::size_t i = 0; i < image.total() * 3; ++i) {
+            image.data[i] = data[3 + i % (size - 3)];
+        }
+        return image;
+    }
     const MarkerRegistry& registry = fuzzRegistry();
     for (std::size_t at = 3; at + shapeRecordSize <= size; at += shapeRecordSize) {
         const std::uint8_t* record = data + at;
