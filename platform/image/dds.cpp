@@ -126,6 +126,9 @@ bool decodeDds(const std::uint8_t* bytes, std::size_t length, DecodedImage& out)
     }
     const std::uint8_t* data = bytes + dataOffset;
     const std::size_t available = length - dataOffset;
+    if (available / 8 < ((width + 3) / 4) * static_cast<std::size_t>((height + 3) / 4)) {
+        return false; // fewer bytes than even DXT1 needs: refuse before allocating the picture
+    }
     std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
 
     if (flags & pixelFormatFourCC) {

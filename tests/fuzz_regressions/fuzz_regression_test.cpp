@@ -2,6 +2,7 @@
 // tests/fuzz/regressions/<target>/ (inputs that once crashed, leaked or failed a check; a .txt file
 // beside one holds its report). A fault aborts the program under the sanitizers.
 #include "tests/fuzz_regressions/allocation_probe.h"
+#include "app/config/config.h"
 #include "assets/asset_reader.h"
 #include "platform/image/image.h"
 #include "platform/sound_kit/sound_kit.h"
@@ -18,6 +19,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,10 +118,23 @@ TEST(FuzzFindings, PrecompiledScriptsAreRefused) {
     }
 }
 
+// A config.lua may give a standard library's name a plain value: opening the libraries after the
+// chunk must not end the process.
+TEST(FuzzFindings, ConfigMayAssignLibraryNames) {
+    for (const char* text : {"string = 'ab'\nscreenX = 800\n", "table, math, io, os = 1, 2, 3, 4\nscreenX = 800\n"}) {
+        SCOPED_TRACE(text);
+        const std::string path = writePlainFile("config.lua", reinterpret_cast<const std::uint8_t*>(text),
+                                                std::strlen(text));
+        const AppConfig config = readConfig(path);
+        EXPECT_EQ(config.windowWidth, 800);
+        EXPECT_EQ(config.scriptName, "ar.dat");
+    }
+}
+
 // A picture header that claims far more pixels than its bytes can hold is refused before the
 // picture is allocated.
 TEST(FuzzFindings, PictureClaimsAreCheckedBeforeAllocating) {
-    for (const char* name : {"marker_pattern/tga-rle-huge-claim"}) {
+    for (const char* name : {"marker_pattern/tga-rle-huge-claim", "marker_pattern/dds-huge-claim", "image/dds-huge-claim"}) {
         SCOPED_TRACE(name);
         const std::vector<std::uint8_t> bytes = readBytes(keptInput(name));
         ASSERT_FALSE(bytes.empty());
