@@ -1,3 +1,5 @@
 #include "app/startup/startup.h"
 
-int main(int argc, char** argv) { return tessivo::runApplication(argc, argv); }
+int main(int argc, char** argv) {
+    return tessivo::runApplication(argc, argv);
+}

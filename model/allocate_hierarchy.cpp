@@ -41,7 +41,9 @@ void combine(Frame* frame, const Mat4* parent) {
 
 } // namespace
 
-CAllocateHierarchy::~CAllocateHierarchy() { destroyModel(); }
+CAllocateHierarchy::~CAllocateHierarchy() {
+    destroyModel();
+}
 
 HRESULT CAllocateHierarchy::CreateFrame(const std::string& name, Frame** outFrame) {
     if (!outFrame) {
@@ -63,9 +65,11 @@ HRESULT CAllocateHierarchy::CreateFrame(const std::string& name, Frame** outFram
 }
 
 HRESULT CAllocateHierarchy::CreateMeshContainer(const std::string& name, const MeshData& meshData,
-                                                const Material* materials, const EffectInstance* /*effectInstances*/,
+                                                const Material* materials,
+                                                const EffectInstance* /*effectInstances*/,
                                                 std::uint32_t materialCount, const std::uint32_t* adjacency,
-                                                std::shared_ptr<SkinInfo> skinInfo, MeshContainer** outContainer) {
+                                                std::shared_ptr<SkinInfo> skinInfo,
+                                                MeshContainer** outContainer) {
     if (!outContainer) {
         return E_INVALIDARG;
     }
@@ -108,7 +112,8 @@ HRESULT CAllocateHierarchy::CreateMeshContainer(const std::string& name, const M
                 }
                 // Every material makes its own texture, even when several name the same file.
                 TextureRef texture;
-                if (failed(createTextureFromAsset(joinWindowsPath(textureFolder, materials[i].textureFilename), texture))) {
+                if (failed(createTextureFromAsset(
+                        joinWindowsPath(textureFolder, materials[i].textureFilename), texture))) {
                     texture.reset();
                 }
                 container->materialTextures[i] = texture;
@@ -169,7 +174,8 @@ HRESULT CAllocateHierarchy::buildBlendedMesh(ModelMeshContainer& container) {
         return E_FAIL;
     }
     BlendedMesh blended;
-    const HRESULT result = convertToBlendedMesh(*container.skinInfo, *container.sourceMesh, deviceBlendMatrices, blended);
+    const HRESULT result =
+        convertToBlendedMesh(*container.skinInfo, *container.sourceMesh, deviceBlendMatrices, blended);
     if (failed(result)) {
         return result;
     }
@@ -200,15 +206,18 @@ HRESULT CAllocateHierarchy::loadFromFile(const std::string& path) {
     animController.reset();
     if (fileController) {
         const AnimationController& c = *fileController;
-        result = cloneAnimationController(c, c.maxOutputs, c.maxSets, std::max(c.maxTracks, c.maxSets), c.maxEvents,
-                                          animController);
+        result = cloneAnimationController(c, c.maxOutputs, c.maxSets, std::max(c.maxTracks, c.maxSets),
+                                          c.maxEvents, animController);
         if (failed(result)) {
+            destroyModel();
             return result;
         }
     }
     result = linkBoneMatrices(rootFrame);
     if (failed(result)) {
-        animController.reset();
+        // A bone without its frame could never be drawn: the model is left empty, as after any
+        // other failed load.
+        destroyModel();
         return result;
     }
     return S_OK;

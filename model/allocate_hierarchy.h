@@ -17,7 +17,8 @@
 
 namespace tessivo {
 
-struct GfxEffect;
+class GfxEffect;
+struct GfxDevice;
 struct GfxMesh;
 
 // A frame with the matrix drawing uses: its own matrix times its ancestors' times the root matrix
@@ -29,15 +30,16 @@ struct ModelFrame : Frame {
 // A mesh container with what drawing needs. For a skinned container meshData.mesh is the blended
 // mesh and sourceMesh the mesh as loaded (with normals).
 struct ModelMeshContainer : MeshContainer {
-    std::vector<TextureRef> materialTextures;   // numMaterials entries; null: not drawn
-    std::shared_ptr<Mesh> sourceMesh;           // skinned only
-    std::uint32_t combinationCount = 0;         // skinned only
-    std::uint32_t influenceCount = 0;           // skinned only: places per combination
+    std::vector<TextureRef> materialTextures;      // numMaterials entries; null: not drawn
+    std::shared_ptr<Mesh> sourceMesh;              // skinned only
+    std::uint32_t combinationCount = 0;            // skinned only
+    std::uint32_t influenceCount = 0;              // skinned only: places per combination
     std::vector<BoneCombination> boneCombinations; // skinned only, one per blended subset
-    std::vector<Mat4*> boneMatrixPointers;      // per bone: combinedMatrix of its frame
-    std::vector<Mat4> boneOffsets;              // per bone: copy of the skin's offset matrix
-    std::uint32_t limitedFaceCount = 0;         // faces that had more bones than the device blends
-    std::shared_ptr<GfxMesh> gpuMesh;           // made from meshData.mesh on the drawing thread
+    std::vector<Mat4*> boneMatrixPointers;         // per bone: combinedMatrix of its frame
+    std::vector<Mat4> boneOffsets;                 // per bone: copy of the skin's offset matrix
+    std::uint32_t limitedFaceCount = 0;            // faces that had more bones than the device blends
+    std::shared_ptr<GfxMesh> gpuMesh;              // made from meshData.mesh when first drawn
+    const Mesh* gpuMeshSource = nullptr;           // the mesh gpuMesh was made from
 };
 
 // The playback types a selection may ask for.
@@ -100,6 +102,22 @@ public:
     // (leaving the old set playing) when an animation names a frame this model lacks. 0 without a
     // controller.
     HRESULT selectAnimationSet(std::uint32_t index, PlaybackType playbackType);
+
+    // Draws every container with the fixed-function path and the device's vertex blending, using
+    // the combined matrices last computed. Subsets whose material has no texture are not drawn.
+    // Returns 0. GL thread only.
+    HRESULT drawPlainModel(GfxDevice& device);
+
+    // Draws every container with effect (technique chosen and per-frame parameters set by the
+    // caller), setting g_mWorld, g_blendNum, g_vMaterial and g_txScene. Returns 0. GL thread only.
+    HRESULT drawModelWithEffect(GfxDevice& device, GfxEffect& effect);
+
+    // One container of the plain walk (frame: the frame carrying it).
+    HRESULT drawContainerPlain(GfxDevice& device, ModelMeshContainer& container, ModelFrame& frame);
+
+    // One container of the effect walk; E_OUTOFMEMORY when its matrix array cannot be had.
+    HRESULT drawContainerWithEffect(GfxDevice& device, ModelMeshContainer& container, ModelFrame& frame,
+                                    GfxEffect& effect);
 
     ModelFrame* rootFrame = nullptr;
     std::shared_ptr<AnimationController> animController;

@@ -38,15 +38,16 @@ HRESULT CAllocateHierarchy::selectAnimationSet(std::uint32_t index, PlaybackType
     }
     // The playback type belongs to the set: rebuild it from its keys under the wanted type.
     std::shared_ptr<KeyframedAnimationSet> rebuilt;
-    HRESULT result = createKeyframedAnimationSet(old->name, old->ticksPerSecond, playbackType, old->animations.size(),
-                                                 old->callbackKeys, rebuilt);
+    HRESULT result = createKeyframedAnimationSet(old->name, old->ticksPerSecond, playbackType,
+                                                 old->animations.size(), old->callbackKeys, rebuilt);
     if (failed(result)) {
         return result;
     }
     for (const AnimationKeys& animation : old->animations) {
         registerAnimationSRTKeys(*rebuilt, animation);
         ModelFrame* frame = findFrame(animation.name);
-        result = frame ? registerAnimationOutput(controller, animation.name, &frame->transformationMatrix) : E_FAIL;
+        result = frame ? registerAnimationOutput(controller, animation.name, &frame->transformationMatrix)
+                       : E_FAIL;
         if (failed(result)) {
             return result; // the old set keeps playing on its track, its time unchanged
         }

@@ -53,11 +53,11 @@ HRESULT createTextureFromAsset(const std::string& path, TextureRef& outTexture) 
     }
     std::size_t length = 0;
     AssetBlock bytes = readResolvedAsset(path, length);
-    DecodedImage image;
-    if (!bytes || !decodeImage(bytes.get(), length, image)) {
+    if (!bytes) {
         return E_FAIL;
     }
-    return createTextureFromImage(std::move(image), outTexture);
+    // Size, format and a full mip chain come from the picture itself.
+    return createTextureFromFileInMemory(bytes.get(), length, true, outTexture);
 }
 
 HRESULT loadMeshHierarchyFromAsset(const std::string& path, AllocateHierarchy& allocator, Frame** outRoot,

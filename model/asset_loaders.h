@@ -21,8 +21,8 @@ inline constexpr std::size_t maxAssetPathLength = 259;
 // holder), or null with outLength 0 when it cannot be read.
 AssetBlock readResolvedAsset(const std::string& path, std::size_t& outLength);
 
-// Reads path and decodes it into a new texture (the caller holds the reference). E_FAIL when the
-// file cannot be read or is no picture we decode.
+// Reads path and decodes it into a new texture with a full mip chain (the caller holds the
+// reference). E_FAIL when the file cannot be read or is no picture we decode. Any thread.
 HRESULT createTextureFromAsset(const std::string& path, TextureRef& outTexture);
 
 // Reads path and loads its hierarchy through allocator (loadMeshHierarchyFromMemory); the buffer is

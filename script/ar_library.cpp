@@ -1,6 +1,8 @@
 #include "script/ar_library.h"
 
 #include "script/scene_commands.h"
+#include "script/sound_commands.h"
+#include "script/stamp_commands.h"
 #include "script/timer_commands.h"
 
 // Command files of other areas join the table when they are part of the build.
@@ -8,27 +10,49 @@
 #include "script/marker_commands.h"
 #define TESSIVO_HAVE_MARKER_COMMANDS 1
 #endif
+#if __has_include("script/figure_commands.h")
+#include "script/figure_commands.h"
+#define TESSIVO_HAVE_FIGURE_COMMANDS 1
+#endif
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace tessivo {
 
+// Each command file declares its Lua C functions as tessivo::ar<Command> and adds its entries here;
+// the registration table puts them in their places by name.
 std::vector<ArCommand> availableArCommands() {
-    // Command files declare their functions either in tessivo or in tessivo::ar.
-    using namespace ar;
     std::vector<ArCommand> commands = {
-        {"setLightPosition", setLightPosition},
-        {"setLightDirection", setLightDirection},
-        {"setRenderMethod", setRenderMethod},
-        {"setInterval", setInterval},
-        {"clearInterval", clearInterval},
+        {"setLightPosition", arSetLightPosition}, {"setLightDirection", arSetLightDirection},
+        {"setRenderMethod", arSetRenderMethod},   {"setInterval", arSetInterval},
+        {"clearInterval", arClearInterval},       {"playSound", arPlaySound},
+        {"loopSound", arLoopSound},               {"stopSound", arStopSound},
+        {"stretchRect", arStretchRect},
     };
 #ifdef TESSIVO_HAVE_MARKER_COMMANDS
     commands.push_back({"loadMarker", arLoadMarker});
     commands.push_back({"setMarkerVertex", arSetMarkerVertex});
     commands.push_back({"setThreshold", arSetThreshold});
+#endif
+#ifdef TESSIVO_HAVE_FIGURE_COMMANDS
+    const ArCommand figureCommands[] = {
+        {"setTexturePath", arSetTexturePath}, {"move", arMove},
+        {"rotateX", arRotateX},               {"rotate", arRotate},
+        {"rotateZ", arRotateZ},               {"setEquip", arSetEquip},
+        {"getEquip", arGetEquip},             {"setAnimation", arSetAnimation},
+        {"getAnimation", arGetAnimation},     {"getAnimTime", arGetAnimTime},
+        {"bindFigure", arBindFigure},         {"animate", arAnimate},
+        {"setTexture", arSetTexture},         {"checkCollision", arCheckCollision},
+        {"getTransfer", arGetTransfer},       {"getPosition", arGetPosition},
+        {"getUpVector", arGetUpVector},       {"getFrontVector", arGetFrontVector},
+        {"getOrigin", arGetOrigin},           {"playAnimation", arPlayAnimation},
+        {"newFigure", arNewFigure},           {"loadModel", arLoadModel},
+        {"loadAnimation", arLoadAnimation},   {"loadTexture", arLoadTexture},
+    };
+    commands.insert(commands.end(), std::begin(figureCommands), std::end(figureCommands));
 #endif
     return commands;
 }
@@ -84,7 +108,8 @@ std::int32_t toInt32(double value) {
 
 float degreesToRadians(double degrees) {
     constexpr float pi = 3.1415927f;
-    return static_cast<float>(static_cast<double>(static_cast<float>(degrees)) * static_cast<double>(pi) / 180.0);
+    return static_cast<float>(static_cast<double>(static_cast<float>(degrees)) * static_cast<double>(pi) /
+                              180.0);
 }
 
 } // namespace tessivo

@@ -14,14 +14,17 @@
 namespace tessivo {
 
 // The 36 command names of the AR table, in registration order.
+// clang-format off
 inline constexpr std::array<std::string_view, 36> arCommandOrder = {
-    "setTexturePath", "move",           "rotateX",          "rotate",        "rotateZ",        "setEquip",
-    "getEquip",       "setAnimation",   "getAnimation",     "getAnimTime",   "bindFigure",     "animate",
-    "setTexture",     "checkCollision", "playSound",        "loopSound",     "stopSound",      "getTransfer",
-    "getPosition",    "getUpVector",    "getFrontVector",   "getOrigin",     "playAnimation",  "setThreshold",
-    "setLightPosition", "setLightDirection", "setRenderMethod", "newFigure", "loadModel",      "loadAnimation",
-    "loadTexture",    "loadMarker",     "setMarkerVertex",  "stretchRect",   "setInterval",    "clearInterval",
+    "setTexturePath", "move", "rotateX", "rotate", "rotateZ", "setEquip",                          //  1- 6
+    "getEquip", "setAnimation", "getAnimation", "getAnimTime", "bindFigure", "animate",            //  7-12
+    "setTexture", "checkCollision", "playSound", "loopSound", "stopSound", "getTransfer",          // 13-18
+    "getPosition", "getUpVector", "getFrontVector", "getOrigin", "playAnimation", "setThreshold",  // 19-24
+    "setLightPosition", "setLightDirection", "setRenderMethod", "newFigure", "loadModel",          // 25-29
+    "loadAnimation", "loadTexture", "loadMarker", "setMarkerVertex", "stretchRect",                // 30-34
+    "setInterval", "clearInterval",                                                                // 35-36
 };
+// clang-format on
 
 // One command a command file offers: its AR name and its Lua C function.
 struct ArCommand {
@@ -49,10 +52,14 @@ inline constexpr const char* indexErrorWords = "bad argument(illegal index)";
 [[noreturn]] void raiseCommandError(lua_State* state, const char* words);
 
 // True when argument `index` is a number or a numeric string (lua_isnumber).
-inline bool isNumberArgument(lua_State* state, int index) { return lua_isnumber(state, index) != 0; }
+inline bool isNumberArgument(lua_State* state, int index) {
+    return lua_isnumber(state, index) != 0;
+}
 
 // True when argument `index` is a string or a number (lua_isstring).
-inline bool isStringArgument(lua_State* state, int index) { return lua_isstring(state, index) != 0; }
+inline bool isStringArgument(lua_State* state, int index) {
+    return lua_isstring(state, index) != 0;
+}
 
 // Raises "bad arguments(type error)" unless arguments first..last all pass the number test.
 void requireNumberArguments(lua_State* state, int first, int last);
@@ -65,7 +72,9 @@ void requireStringArgument(lua_State* state, int index);
 std::int32_t toInt32(double value);
 
 // Reads argument `index` (already tested) and truncates it with toInt32.
-inline std::int32_t int32Argument(lua_State* state, int index) { return toInt32(lua_tonumber(state, index)); }
+inline std::int32_t int32Argument(lua_State* state, int index) {
+    return toInt32(lua_tonumber(state, index));
+}
 
 // Reads argument `index` (already tested) as a 32-bit float.
 inline float floatArgument(lua_State* state, int index) {

@@ -40,6 +40,8 @@ std::string boxText(const std::string& prefix, const std::string& detail) {
     return text;
 }
 
-void showLuaErrorBox(const std::string& errorText) { showMessageBox("", boxText("lua error:\n", errorText)); }
+void showLuaErrorBox(const std::string& errorText) {
+    showMessageBox("", boxText("lua error:\n", errorText));
+}
 
 } // namespace tessivo

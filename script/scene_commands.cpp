@@ -3,7 +3,7 @@
 #include "script/ar_library.h"
 #include "script/scene_settings.h"
 
-namespace tessivo::ar {
+namespace tessivo {
 namespace {
 // Tests and reads the three coordinates x, y, z of arguments 1..3.
 LightVector lightVectorArguments(lua_State* state) {
@@ -12,17 +12,17 @@ LightVector lightVectorArguments(lua_State* state) {
 }
 } // namespace
 
-int setLightPosition(lua_State* state) {
+int arSetLightPosition(lua_State* state) {
     renderSettings.lightPosition = lightVectorArguments(state);
     return 0;
 }
 
-int setLightDirection(lua_State* state) {
+int arSetLightDirection(lua_State* state) {
     renderSettings.lightDirection = lightVectorArguments(state);
     return 0;
 }
 
-int setRenderMethod(lua_State* state) {
+int arSetRenderMethod(lua_State* state) {
     requireNumberArguments(state, 1, 1);
     if (figureEffectAvailable) {
         renderSettings.renderMethod = int32Argument(state, 1);
@@ -30,4 +30,4 @@ int setRenderMethod(lua_State* state) {
     return 0;
 }
 
-} // namespace tessivo::ar
+} // namespace tessivo

@@ -2,16 +2,16 @@
 // AR commands that change the scene settings (light and render method).
 #include <lua.hpp>
 
-namespace tessivo::ar {
+namespace tessivo {
 
 // setLightPosition(x, y, z): sets renderSettings.lightPosition as 32-bit floats.
-int setLightPosition(lua_State* state);
+int arSetLightPosition(lua_State* state);
 
 // setLightDirection(x, y, z): sets renderSettings.lightDirection as 32-bit floats, not normalised.
-int setLightDirection(lua_State* state);
+int arSetLightDirection(lua_State* state);
 
 // setRenderMethod(method): while the figure effect exists, sets the render method to the method
 // truncated toward zero; otherwise changes nothing.
-int setRenderMethod(lua_State* state);
+int arSetRenderMethod(lua_State* state);
 
-} // namespace tessivo::ar
+} // namespace tessivo

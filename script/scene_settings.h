@@ -1,21 +1,19 @@
 #pragma once
 // Scene settings that the script changes and the renderer reads: the light and the render method.
+#include "platform/math/math3d.h"
+
 #include <cstdint>
 
 namespace tessivo {
 
-// A point or direction of the light, in camera space.
-struct LightVector {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-};
+// A point or direction of the light, in camera space (the renderer's 3-vector).
+using LightVector = Vec3;
 
 // How the frame is drawn and where the point light is.
 struct RenderSettings {
     LightVector lightPosition{0.0f, 0.0f, 0.0f};
     LightVector lightDirection{0.0f, 0.0f, 1.0f}; // the point the light looks at, not normalised
-    std::int32_t renderMethod = 0;                 // 0 plain; 1 lit with shadows (needs the figure effect)
+    std::int32_t renderMethod = 0;                // 0 plain; 1 lit with shadows (needs the figure effect)
 };
 
 // The settings of the running program; written by the scene commands and session start, read by

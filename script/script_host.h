@@ -25,8 +25,8 @@ std::optional<std::string> scriptCameraName(lua_State* state);
 
 // What runInit needs from the application, which owns the window and the session.
 struct InitHooks {
-    std::function<void(bool)> setWindowTopmost;   // true: topmost and shown; false: not topmost
-    std::function<void(lua_State*)> endSession;   // tears the session down and closes the state
+    std::function<void(bool)> setWindowTopmost; // true: topmost and shown; false: not topmost
+    std::function<void(lua_State*)> endSession; // tears the session down and closes the state
 };
 
 // Body of the init worker thread: calls the script's init in a protected call. On success logs

@@ -9,7 +9,9 @@ namespace tessivo {
 
 IntervalTimer intervalTimer;
 
-void resetIntervalTimer() { intervalTimer = IntervalTimer{}; }
+void resetIntervalTimer() {
+    intervalTimer = IntervalTimer{};
+}
 
 int runIntervalTimer(lua_State* state, float elapsedSeconds) {
     if (intervalTimer.intervalMs <= 0) {
@@ -30,9 +32,7 @@ int runIntervalTimer(lua_State* state, float elapsedSeconds) {
     return status;
 }
 
-namespace ar {
-
-int setInterval(lua_State* state) {
+int arSetInterval(lua_State* state) {
     requireStringArgument(state, 1);
     requireNumberArguments(state, 2, 2);
     std::size_t length = 0;
@@ -44,10 +44,9 @@ int setInterval(lua_State* state) {
     return 0;
 }
 
-int clearInterval(lua_State*) {
+int arClearInterval(lua_State*) {
     intervalTimer.intervalMs = 0;
     return 0;
 }
 
-} // namespace ar
 } // namespace tessivo

@@ -26,14 +26,11 @@ void resetIntervalTimer();
 // errors do. Returns the status of the call, 0 when none was due.
 int runIntervalTimer(lua_State* state, float elapsedSeconds);
 
-namespace ar {
-
 // setInterval(name, interval): records the function name and the interval truncated toward zero
 // (0 when that is 0 or less); the count restarts.
-int setInterval(lua_State* state);
+int arSetInterval(lua_State* state);
 
 // clearInterval(): stops the timer; arguments are ignored.
-int clearInterval(lua_State* state);
+int arClearInterval(lua_State* state);
 
-} // namespace ar
 } // namespace tessivo

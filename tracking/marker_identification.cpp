@@ -27,16 +27,43 @@ Quad rotatedCorners(const Quad& quad, int rotation) {
     return out;
 }
 
-// Identifies one candidate: four warps, four grey patches, every pattern against each.
-CandidateMatch identifyCandidate(const cv::Mat& image, const Quad& quad, const MarkerRegistry& registry) {
-    // One patch and one set of grey rotations per worker thread, reused from candidate to candidate.
-    thread_local cv::Mat patch;
-    thread_local std::array<GreyPatch, 4> rotations;
-    for (int r = 0; r < 4; ++r) {
-        warpCandidate(image, quad, r, patch);
-        makeGreyPatch(patch, rotations[static_cast<std::size_t>(r)]);
+// The best pattern for one rotation's grey patch: the first pattern of the highest score above 0.6,
+// or markerIndex -1.
+CandidateMatch bestPatternFor(const GreyPatch& grey, int rotation, const MarkerRegistry& registry) {
+    CandidateMatch best;
+    best.score = acceptanceScore;
+    for (int t = 0; t < registry.count(); ++t) {
+        const double s = greyPatchCorrelation(registry.entries[static_cast<std::size_t>(t)].grey, grey);
+        if (s > best.score) {
+            best = {t, rotation, s};
+        }
     }
-    return bestMatch(rotations, registry);
+    return best;
+}
+
+// Merges the bests of rotations 0 ... 3 in rotation order with the strictly-higher rule; this picks what
+// one pass over (rotation, pattern) pairs in that order picks.
+CandidateMatch mergeRotations(const CandidateMatch* perRotation) {
+    CandidateMatch best;
+    best.score = acceptanceScore;
+    for (int r = 0; r < 4; ++r) {
+        const CandidateMatch& m = perRotation[r];
+        if (m.markerIndex >= 0 && m.score > best.score) {
+            best = m;
+        }
+    }
+    return best.markerIndex >= 0 ? best : CandidateMatch{};
+}
+
+// Warps one rotation of a candidate and finds its best pattern.
+CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotation,
+                               const MarkerRegistry& registry) {
+    // One patch and one grey patch per worker thread, reused from task to task.
+    thread_local cv::Mat patch;
+    thread_local GreyPatch grey;
+    warpCandidate(image, quad, rotation, patch);
+    makeGreyPatch(patch, grey);
+    return bestPatternFor(grey, rotation, registry);
 }
 
 } // namespace
@@ -76,46 +103,25 @@ double matchScore(const cv::Mat& pattern, const cv::Mat& patch) {
     if (vp <= 0 || vq <= 0) {
         return 0.0;
     }
-    return static_cast<double>(n * spq - sp * sq) / (std::sqrt(static_cast<double>(vp)) * std::sqrt(static_cast<double>(vq)));
-}
-
-void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
-    const float side = static_cast<float>(patternSize);
-    cv::Point2f source[4];
-    cv::Point2f destination[4];
-    const cv::Point2f patchCorners[4] = {{0.0f, 0.0f}, {0.0f, side}, {side, side}, {side, 0.0f}};
-    for (int k = 0; k < 4; ++k) {
-        source[k] = cv::Point2f(static_cast<float>(quad[static_cast<std::size_t>(k)].x),
-                                static_cast<float>(quad[static_cast<std::size_t>(k)].y));
-        destination[(rotation + k) % 4] = patchCorners[k];
-    }
-    // The transform is held as a 32-bit float matrix, as the warp receives it.
-    cv::Matx33f transform = cv::Matx33f(cv::getPerspectiveTransform(source, destination));
-    patch.create(patternSize, patternSize, image.type());
-    cv::warpPerspective(image, patch, cv::Matx33d(transform), patch.size(), cv::INTER_CUBIC, cv::BORDER_CONSTANT,
-                        cv::Scalar::all(0));
+    return static_cast<double>(n * spq - sp * sq) /
+           (std::sqrt(static_cast<double>(vp)) * std::sqrt(static_cast<double>(vq)));
 }
 
 CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const MarkerRegistry& registry) {
-    CandidateMatch best;
-    best.score = acceptanceScore;
+    CandidateMatch perRotation[4];
     for (int r = 0; r < 4; ++r) {
-        for (int t = 0; t < registry.count(); ++t) {
-            const double s =
-                greyPatchCorrelation(registry.entries[static_cast<std::size_t>(t)].grey, rotations[static_cast<std::size_t>(r)]);
-            if (s > best.score) {
-                best = {t, r, s};
-            }
-        }
+        perRotation[r] = bestPatternFor(rotations[static_cast<std::size_t>(r)], r, registry);
     }
-    if (best.markerIndex < 0) {
-        best.score = 0.0;
-    }
-    return best;
+    return mergeRotations(perRotation);
 }
 
-std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
-                                                          int& detectionCount) {
+std::optional<std::vector<MarkerDetection>>
+detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detectionCount) {
+    // Only 8-bit blue-green-red pictures can hold markers; anything else has no detections.
+    if (image.empty() || image.type() != CV_8UC3) {
+        detectionCount = 0;
+        return std::vector<MarkerDetection>{};
+    }
     std::vector<CandidateRecord> working;
     try {
         const std::vector<Quad> candidates = findSquareCandidates(image);
@@ -128,12 +134,21 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
     }
     // With no patterns nothing can be identified, so the warps are skipped.
     if (registry.count() > 0 && !working.empty()) {
+        // Each (candidate, rotation) pair is one task; the rotations' bests are then merged as bestMatch
+        // does.
+        std::vector<CandidateMatch> perRotation;
+        try {
+            perRotation.resize(working.size() * 4);
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
         std::atomic<bool> outOfMemory{false};
-        cv::parallel_for_(cv::Range(0, static_cast<int>(working.size())), [&](const cv::Range& range) {
+        cv::parallel_for_(cv::Range(0, static_cast<int>(perRotation.size())), [&](const cv::Range& range) {
             try {
-                for (int i = range.start; i < range.end; ++i) {
-                    CandidateRecord& record = working[static_cast<std::size_t>(i)];
-                    record.match = identifyCandidate(image, record.corners, registry);
+                for (int task = range.start; task < range.end; ++task) {
+                    const CandidateRecord& record = working[static_cast<std::size_t>(task / 4)];
+                    perRotation[static_cast<std::size_t>(task)] =
+                        bestForRotation(image, record.corners, task % 4, registry);
                 }
             } catch (const std::bad_alloc&) {
                 outOfMemory = true;
@@ -141,6 +156,9 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
         });
         if (outOfMemory) {
             return std::nullopt;
+        }
+        for (std::size_t i = 0; i < working.size(); ++i) {
+            working[i].match = mergeRotations(&perRotation[i * 4]);
         }
     }
     int identified = 0;
@@ -188,7 +206,8 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
         }
         int distance = 0;
         for (std::size_t k = 0; k < 4; ++k) {
-            distance += std::abs(entry.corners[k].x - best->corners[k].x) + std::abs(entry.corners[k].y - best->corners[k].y);
+            distance += std::abs(entry.corners[k].x - best->corners[k].x) +
+                        std::abs(entry.corners[k].y - best->corners[k].y);
         }
         if (distance >= steadyingDistance) {
             entry = {best->corners, best->score};
@@ -198,8 +217,10 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
     }
 }
 
-TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry, const cv::Mat& workImage) {
-    std::optional<std::vector<MarkerDetection>> table = detectMarkers(workImage, registry, state.detectionCount);
+TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry,
+                             const cv::Mat& workImage) {
+    std::optional<std::vector<MarkerDetection>> table =
+        detectMarkers(workImage, registry, state.detectionCount);
     if (!table) {
         state.detectionTable.clear();
         state.hasDetectionTable = false;

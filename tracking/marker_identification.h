@@ -2,6 +2,7 @@
 // Identification of square candidates against the registered patterns, and the per-frame tracking
 // step that publishes the frame's detections and steadies the corners of markers that barely moved.
 #include "tracking/marker_registry.h"
+#include "tracking/patch_warp.h"
 #include "tracking/square_detection.h"
 
 #include <opencv2/core.hpp>
@@ -61,11 +62,6 @@ struct CandidateMatch {
 // types differ, or either is of one flat grey.
 double matchScore(const cv::Mat& pattern, const cv::Mat& patch);
 
-// Warps the quad of image onto a 64 x 64 patch so that corner `rotation` lands on the patch's top-left
-// (destination corners (0,0), (0,64), (64,64), (64,0) from corner `rotation` on), bicubic, outside 0.
-// patch is reused when it already has the right size and type.
-void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch);
-
 // Picks the best (rotation, pattern) pair for the four grey rotations of one candidate: rotation first,
 // then pattern, a strictly higher score replacing the best so far, starting from 0.6.
 CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const MarkerRegistry& registry);
@@ -73,9 +69,9 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
 // Identifies every square candidate of image. Returns the records of identified candidates in
 // candidate order (vertices unset) and stores their number in detectionCount; returns none when
 // memory runs out (detectionCount then holds the number found, or is unchanged when the candidates
-// themselves could not be held).
-std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
-                                                          int& detectionCount);
+// themselves could not be held). An empty image or one that is not CV_8UC3 has no detections.
+std::optional<std::vector<MarkerDetection>>
+detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detectionCount);
 
 // Result of one tracking step.
 enum class TrackingOutcome {

@@ -20,13 +20,27 @@ struct Vec3 {
     float z = 0.0f;
 };
 
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec3 operator/(Vec3 a, float s) { return {a.x / s, a.y / s, a.z / s}; }
-float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float length(Vec3 a) { return std::sqrt(dot(a, a)); }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 operator+(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator-(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator*(Vec3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+Vec3 operator/(Vec3 a, float s) {
+    return {a.x / s, a.y / s, a.z / s};
+}
+float dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float length(Vec3 a) {
+    return std::sqrt(dot(a, a));
+}
+Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 // Rows i, j, k of a rotation.
 struct PoseRows {
@@ -34,7 +48,9 @@ struct PoseRows {
 };
 
 // A length that can divide: positive and finite.
-bool usable(float value) { return value > 0.0f && std::isfinite(value); }
+bool usable(float value) {
+    return value > 0.0f && std::isfinite(value);
+}
 
 // The per-call working quantities shared by both solvers.
 struct PoseProblem {
@@ -43,22 +59,26 @@ struct PoseProblem {
     const float* image = nullptr;
     float f = 0.0f;
     Vec3 m0;
-    std::vector<Vec3> objectVectors; // M'_i = M_i - M_0, i = 1 ... n-1 (index i-1)
+    std::vector<Vec3> objectVectors;     // M'_i = M_i - M_0, i = 1 ... n-1 (index i-1)
     std::vector<Vec3> pseudoInverseRows; // b_i
     std::vector<float> xCorrected, yCorrected;
 
-    Vec3 modelPoint(int index) const { return {model[3 * index], model[3 * index + 1], model[3 * index + 2]}; }
+    Vec3 modelPoint(int index) const {
+        return {model[3 * index], model[3 * index + 1], model[3 * index + 2]};
+    }
     float x(int index) const { return image[2 * index]; }
     float y(int index) const { return image[2 * index + 1]; }
 };
 
 Vec3 translationOf(const PoseProblem& p, const PoseRows& rows, float scale) {
-    return {p.x(0) / scale - dot(rows.i, p.m0), p.y(0) / scale - dot(rows.j, p.m0), p.f / scale - dot(rows.k, p.m0)};
+    return {p.x(0) / scale - dot(rows.i, p.m0), p.y(0) / scale - dot(rows.j, p.m0),
+            p.f / scale - dot(rows.k, p.m0)};
 }
 
 // Mean distance between the image points and the projected model points; -1 when the projection fails.
 float poseError(const PoseProblem& p, const PoseRows& rows, Vec3 t) {
-    const float rotation[9] = {rows.i.x, rows.i.y, rows.i.z, rows.j.x, rows.j.y, rows.j.z, rows.k.x, rows.k.y, rows.k.z};
+    const float rotation[9] = {rows.i.x, rows.i.y, rows.i.z, rows.j.x, rows.j.y,
+                               rows.j.z, rows.k.x, rows.k.y, rows.k.z};
     const float translation[3] = {t.x, t.y, t.z};
     const std::vector<float> projected = projectPoints(p.n, p.model, p.f, rotation, translation);
     if (projected.empty()) {
@@ -137,7 +157,8 @@ bool shouldStop(const PoseTermination& criteria, float largestChange, int pass) 
 }
 
 void writePose(const PoseRows& rows, Vec3 t, float* rotation, float* translation) {
-    const float r[9] = {rows.i.x, rows.i.y, rows.i.z, rows.j.x, rows.j.y, rows.j.z, rows.k.x, rows.k.y, rows.k.z};
+    const float r[9] = {rows.i.x, rows.i.y, rows.i.z, rows.j.x, rows.j.y,
+                        rows.j.z, rows.k.x, rows.k.y, rows.k.z};
     for (int e = 0; e < 9; ++e) {
         rotation[e] = r[e];
     }
@@ -318,7 +339,8 @@ std::vector<float> projectPoints(int n, const float* modelPoints, double focalLe
 }
 
 float estimatePose(int n, const float* modelPoints, const float* imagePoints, double focalLength,
-                   const PoseTermination& criteria, float* rotation, float* translation, PoseSolveTrace* trace) {
+                   const PoseTermination& criteria, float* rotation, float* translation,
+                   PoseSolveTrace* trace) {
     if (!imagePoints || n < 4 || !modelPoints || !(focalLength > 0.0) || !rotation || !translation) {
         return -1.0f;
     }
@@ -351,7 +373,8 @@ float estimatePose(int n, const float* modelPoints, const float* imagePoints, do
         cv::invert(a, b, cv::DECOMP_SVD);
         p.pseudoInverseRows.resize(static_cast<std::size_t>(vectors));
         for (int i = 0; i < vectors; ++i) {
-            p.pseudoInverseRows[static_cast<std::size_t>(i)] = {b.at<float>(i, 0), b.at<float>(i, 1), b.at<float>(i, 2)};
+            p.pseudoInverseRows[static_cast<std::size_t>(i)] = {b.at<float>(i, 0), b.at<float>(i, 1),
+                                                                b.at<float>(i, 2)};
         }
         return n == 4 ? fourPointSolver(p, criteria, rotation, translation, record)
                       : generalSolver(p, criteria, rotation, translation, record);

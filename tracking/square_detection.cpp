@@ -3,6 +3,7 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessivo {
@@ -20,31 +21,62 @@ constexpr double maxSideRatioDeviation = 0.1;
 // Corners nearer than this count as the same corner.
 constexpr double duplicateDistance = 5.0;
 
-// A polygon that passed the shape test at one threshold level.
-struct ShapedPolygon {
-    std::vector<cv::Point> vertices;
-};
-
-// The polygons of one threshold level that pass isMarkerQuad, in contour list order.
-std::vector<ShapedPolygon> levelPolygons(const cv::Mat& grey, int level) {
+// The outlines of the grey picture above one threshold level, in list order.
+std::vector<std::vector<cv::Point>> levelContours(const cv::Mat& grey, int level) {
     const int threshold = level * 255 / thresholdDivisions;
     cv::Mat mask;
     cv::threshold(grey, mask, threshold, 255, cv::THRESH_BINARY);
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(mask, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, cv::Point(0, 0));
-    std::vector<ShapedPolygon> shaped;
-    std::vector<cv::Point> polygon;
-    for (const std::vector<cv::Point>& contour : contours) {
-        const double epsilon = 0.02 * cv::arcLength(contour, true);
-        cv::approxPolyDP(contour, polygon, epsilon, true);
-        if (isMarkerQuad(polygon)) {
-            shaped.push_back({polygon});
-        }
+    return contours;
+}
+
+// False for outlines too small to give an acceptable quad: the polygon's corners are contour
+// points, so its area is at most the bounding box's, and it needs 4 of them.
+bool canHoldQuad(const std::vector<cv::Point>& contour) {
+    if (contour.size() < 4) {
+        return false;
     }
-    return shaped;
+    const cv::Rect box = cv::boundingRect(contour);
+    return static_cast<double>(box.width - 1) * static_cast<double>(box.height - 1) > minQuadArea;
 }
 
 } // namespace
+
+void smoothedGreyPicture(const cv::Mat& image, cv::Mat& grey) {
+    const int width = image.cols & ~1;
+    const int height = image.rows & ~1;
+    grey.create(height, width, CV_8UC1);
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    // An odd last column is cut off by a copy so that no filter can read it.
+    const cv::Mat even =
+        (width == image.cols) ? image.rowRange(0, height) : image(cv::Rect(0, 0, width, height)).clone();
+    // Bands of rows in parallel; each band carries 8 extra rows on either side so that its kept rows
+    // see the same neighbours as in one pass over the whole picture.
+    constexpr int bandPadding = 8;
+    const int bands = std::clamp(height / 64, 1, 8);
+    const int bandRows = ((height + bands - 1) / bands + 3) & ~3;
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        cv::Mat half;
+        cv::Mat smoothed;
+        for (int b = range.start; b < range.end; ++b) {
+            const int first = b * bandRows;
+            const int last = std::min(height, first + bandRows);
+            if (first >= last) {
+                continue;
+            }
+            const int from = std::max(0, first - bandPadding);
+            const int to = std::min(height, last + bandPadding);
+            const cv::Mat band = even.rowRange(from, to);
+            cv::pyrDown(band, half, cv::Size(width / 2, (to - from) / 2));
+            cv::pyrUp(half, smoothed, cv::Size(width, to - from));
+            cv::Mat kept = grey.rowRange(first, last);
+            cv::cvtColor(smoothed.rowRange(first - from, last - from), kept, cv::COLOR_BGR2GRAY);
+        }
+    });
+}
 
 double pointDistance(cv::Point a, cv::Point b) {
     const double dx = static_cast<double>(b.x) - a.x;
@@ -75,7 +107,8 @@ bool isMarkerQuad(const std::vector<cv::Point>& polygon) {
     double side[4];
     bool tooShort = false;
     for (int i = 0; i < 4; ++i) {
-        side[i] = pointDistance(polygon[static_cast<std::size_t>(i)], polygon[static_cast<std::size_t>((i + 1) % 4)]);
+        side[i] = pointDistance(polygon[static_cast<std::size_t>(i)],
+                                polygon[static_cast<std::size_t>((i + 1) % 4)]);
         tooShort = tooShort || side[i] < minSide;
     }
     if (tooShort) {
@@ -135,26 +168,35 @@ std::vector<Quad> findSquareCandidates(const cv::Mat& image) {
     if (width <= 0 || height <= 0) {
         return result;
     }
-    // Smooth the even-sized part through one pyramid step down and up, then grey it.
-    const cv::Mat even = image(cv::Rect(0, 0, width, height));
-    cv::Mat half;
-    cv::Mat smoothed;
-    cv::pyrDown(even, half, cv::Size(width / 2, height / 2));
-    cv::pyrUp(half, smoothed, cv::Size(width, height));
     cv::Mat grey;
-    cv::cvtColor(smoothed, grey, cv::COLOR_BGR2GRAY);
+    smoothedGreyPicture(image, grey);
 
-    // The levels trace their contours independently; acceptance below keeps the level order.
-    std::vector<ShapedPolygon> perLevel[levelCount];
+    // The levels trace their outlines independently, then every outline is approximated on its own;
+    // acceptance below keeps the level order and the list order within a level.
+    std::vector<std::vector<cv::Point>> contours[levelCount];
     cv::parallel_for_(cv::Range(0, levelCount), [&](const cv::Range& range) {
         for (int l = range.start; l < range.end; ++l) {
-            perLevel[l] = levelPolygons(grey, l + 1);
+            contours[l] = levelContours(grey, l + 1);
         }
     });
-    for (const std::vector<ShapedPolygon>& level : perLevel) {
-        for (const ShapedPolygon& shaped : level) {
-            acceptCandidate(shaped.vertices, result);
+    std::vector<const std::vector<cv::Point>*> outlines;
+    for (const auto& level : contours) {
+        for (const std::vector<cv::Point>& contour : level) {
+            if (canHoldQuad(contour)) {
+                outlines.push_back(&contour);
+            }
         }
+    }
+    std::vector<std::vector<cv::Point>> polygons(outlines.size());
+    cv::parallel_for_(cv::Range(0, static_cast<int>(outlines.size())), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) {
+            const std::vector<cv::Point>& contour = *outlines[static_cast<std::size_t>(i)];
+            cv::approxPolyDP(contour, polygons[static_cast<std::size_t>(i)],
+                             0.02 * cv::arcLength(contour, true), true);
+        }
+    });
+    for (const std::vector<cv::Point>& polygon : polygons) {
+        acceptCandidate(polygon, result);
     }
     return result;
 }

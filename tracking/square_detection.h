@@ -15,6 +15,10 @@ using Quad = std::array<cv::Point, 4>;
 // acceptance order (level by level, contour list order). An odd last column or row is ignored.
 std::vector<Quad> findSquareCandidates(const cv::Mat& image);
 
+// The smoothed grey picture the thresholds work on: the even-sized part of image (CV_8UC3) through
+// one Gaussian pyramid step down and up, then grey. grey becomes CV_8UC1 of that even size.
+void smoothedGreyPicture(const cv::Mat& image, cv::Mat& grey);
+
 // True when polygon has 4 vertices, is convex, has no side below 5 pixels and its opposite sides'
 // ratios d0/d2 and d1/d3 lie within [0.9, 1.1].
 bool isMarkerQuad(const std::vector<cv::Point>& polygon);

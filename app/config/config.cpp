@@ -93,7 +93,7 @@ int truncateToInt(double value) {
     if (value <= -2147483648.0) {
         return std::numeric_limits<int>::min();
     }
-    return static_cast<int>(value);  // truncates toward zero
+    return static_cast<int>(value); // truncates toward zero
 }
 
 AppConfig readConfig(const std::string& path, bool writeEventLog) {

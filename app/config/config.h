@@ -11,8 +11,8 @@ struct AppConfig {
     int captureHeight = 480;
     int windowWidth = 640;
     int windowHeight = 480;
-    std::string scriptName;      // empty until config.lua has run; then "ar.dat" or `script`
-    std::string assetKeySuffix;  // `assetKeySuffix` when it was 3 printable ASCII characters, else empty
+    std::string scriptName;     // empty until config.lua has run; then "ar.dat" or `script`
+    std::string assetKeySuffix; // `assetKeySuffix` when it was 3 printable ASCII characters, else empty
 };
 
 // The longest main-script name kept; longer `script` values are cut.

@@ -5,8 +5,12 @@ namespace {
 AppConfig currentConfig;
 } // namespace
 
-const AppConfig& runConfig() { return currentConfig; }
+const AppConfig& runConfig() {
+    return currentConfig;
+}
 
-void setRunConfig(const AppConfig& config) { currentConfig = config; }
+void setRunConfig(const AppConfig& config) {
+    currentConfig = config;
+}
 
 } // namespace tessivo

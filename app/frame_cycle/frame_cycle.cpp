@@ -12,7 +12,9 @@ int framesSoFar = 0;
 constexpr int tracedFrames = 30;
 } // namespace
 
-int frameCounter() { return framesSoFar; }
+int frameCounter() {
+    return framesSoFar;
+}
 
 void onFrameRender(Device* device, double, float elapsedSeconds, void*) {
     char line[64];
@@ -23,8 +25,8 @@ void onFrameRender(Device* device, double, float elapsedSeconds, void*) {
     lua_State* state = currentSession().state;
     if (state && device) {
         const AppConfig& config = runConfig();
-        const int code =
-            runFrame(state, *device, config.captureWidth, config.captureHeight, cameraFocalLength, elapsedSeconds);
+        const int code = runFrame(state, *device, config.captureWidth, config.captureHeight,
+                                  cameraFocalLength, elapsedSeconds);
         if (framesSoFar < tracedFrames) {
             std::snprintf(line, sizeof line, "INFO: ret code is %d\n", code);
             writeLog(line);

@@ -10,7 +10,7 @@ namespace tessivo {
 
 // The camera model of the frame, published for figure binding and pose estimation.
 struct FrameCamera {
-    float focalLength = 0.0f;   // pixels
+    float focalLength = 0.0f; // pixels
     float viewportWidth = 0.0f;
     float viewportHeight = 0.0f;
 };

@@ -8,6 +8,7 @@
 #include "platform/framework/framework.h"
 #include "script/scene_settings.h"
 #include "script/script_host.h"
+#include "tracking/tracking_context.h"
 
 #include <atomic>
 #include <cstdio>
@@ -23,9 +24,11 @@ Session session;
 std::atomic<bool> initDone{false};
 std::thread::id mainThread;
 
-bool onMainThread() { return std::this_thread::get_id() == mainThread; }
+bool onMainThread() {
+    return std::this_thread::get_id() == mainThread;
+}
 
-// Step 11 of a session start: the main thread only handles window events until init is done. A
+// While init runs, the main thread only handles window events until init is done. A
 // quit asks the framework to shut down, but the wait goes on until init has returned.
 void pumpUntilInitDone() {
     while (!initDone.load(std::memory_order_acquire)) {
@@ -39,7 +42,9 @@ void pumpUntilInitDone() {
 
 } // namespace
 
-Session& currentSession() { return session; }
+Session& currentSession() {
+    return session;
+}
 
 lua_State* startSession(const std::string& scriptName, int width, int height) {
     mainThread = std::this_thread::get_id();
@@ -88,8 +93,8 @@ void endSession(lua_State* state) {
     if (onMainThread()) {
         releaseDrawingObjects();
     }
-    // The marker registry (clearRegistry) and the figures with their models and textures are
-    // released here, in this order, once those parts are linked in.
+    clearRegistry(trackingContext().registry);
+    // The figures with their models and textures are destroyed here, once figures are linked in.
     destroySoundBank(session.soundBank);
     session.soundBank = nullptr;
     if (state) {

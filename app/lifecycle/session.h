@@ -11,8 +11,8 @@ namespace tessivo {
 // The objects of one session. Main thread only (the init worker touches it only to end a failed
 // session).
 struct Session {
-    lua_State* state = nullptr;        // the script state once init has finished (sessionState)
-    SoundBank* soundBank = nullptr;    // may stay null: the session then runs without sounds
+    lua_State* state = nullptr;     // the script state once init has finished (sessionState)
+    SoundBank* soundBank = nullptr; // may stay null: the session then runs without sounds
     bool cameraOpen = false;
 };
 

@@ -1,32 +1,34 @@
 #include "app/lifecycle/session_camera.h"
 
-#include "app/event_log/event_log.h"
-#include "platform/message_box/message_box.h"
+#include "tracking/camera/camera.h"
+
+#include <memory>
 
 namespace tessivo {
 namespace {
-bool tryOpen(const std::string*, int, int) { return false; }
+std::unique_ptr<CaptureSource> source;
 } // namespace
 
 bool openSessionCamera(const std::string& name, int width, int height) {
-    writeLog("SETUP: Setting up specified device\n");
-    writeLog("SETUP: ");
-    writeLog(name.c_str());
-    writeLog("\n");
-    if (!tryOpen(&name, width, height)) {
-        writeLog("INFO: Try another devices....\n");
-        if (!tryOpen(nullptr, width, height)) {
-            writeLog("ERROR: Failed to setup capture device\n");
-            showMessageBox("Error", "利用可能なカメラが見つかりませんでした");
-            return false;
-        }
-    }
-    writeLog("INFO: Succeed to setup capture device\n\n");
-    return true;
+    return tessivo::openSessionCamera(source, name, width, height);
 }
 
-std::optional<CameraPicture> grabSessionFrame() { return std::nullopt; }
+std::optional<CameraPicture> grabSessionFrame() {
+    const CapturePicture* picture = grabFrame(source.get());
+    if (!picture || picture->width <= 0 || picture->height <= 0 ||
+        picture->bgr.size() <
+            static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 3) {
+        return std::nullopt;
+    }
+    return CameraPicture{picture->bgr.data(), picture->width, picture->height};
+}
 
-void closeSessionCamera() {}
+void advanceSessionCamera(float elapsedSeconds) {
+    advanceCameraClock(source.get(), elapsedSeconds);
+}
+
+void closeSessionCamera() {
+    closeCamera(source);
+}
 
 } // namespace tessivo

@@ -1,6 +1,6 @@
 #pragma once
-// The session's camera: opened by the name the script gives, with the fallback to the first camera
-// that opens, and the newest frame of it.
+// The session's camera: opened by the name the script gives (with the fallback to the first camera
+// that opens), its newest frame, and its clock, which follows the framework's frame time.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +22,9 @@ bool openSessionCamera(const std::string& name, int width, int height);
 
 // The newest frame of the open camera; none without one.
 std::optional<CameraPicture> grabSessionFrame();
+
+// Moves the camera's clock on by a frame's elapsed seconds (clips follow it).
+void advanceSessionCamera(float elapsedSeconds);
 
 // Closes the camera if one is open.
 void closeSessionCamera();

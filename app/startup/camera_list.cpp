@@ -1,12 +1,15 @@
 #include "app/startup/camera_list.h"
 
+#include "tracking/camera/camera.h"
+
 #include <cstdio>
 
 namespace tessivo {
 
 void printCameraNames() {
-    // Camera enumeration lives in platform/capture (listCameraNames); until it is linked in, no
-    // camera can be named.
+    for (const std::string& name : listCameraNames()) {
+        std::printf("%s\n", name.c_str());
+    }
     std::fflush(stdout);
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace tessivo {
@@ -19,16 +20,16 @@ namespace {
 void doNothingOnFrameMove(double, float, void*) {}
 
 // The scene folder: the first argument when exactly two follow the program name, else the
-// current directory. Empty when it cannot be read.
-std::string pickWorkingDirectory(int argc, char** argv) {
+// current directory. None when the current directory cannot be read into 260 bytes.
+std::optional<std::string> pickWorkingDirectory(int argc, char** argv) {
     if (argc == 3) {
-        return argv[1];
+        return std::string(argv[1]);
     }
     char buffer[260];
     if (!getcwd(buffer, sizeof buffer)) {
-        return std::string();
+        return std::nullopt;
     }
-    return buffer;
+    return std::string(buffer);
 }
 
 } // namespace
@@ -41,12 +42,12 @@ int runApplication(int argc, char** argv) {
     }
     writeLog("CATS: How are you gentlemen !!\n");
 
-    const std::string workingDirectory = pickWorkingDirectory(argc, argv);
-    if (workingDirectory.size() + 1 <= 1 || workingDirectory.size() > maxWorkingDirectoryBytes) {
+    const std::optional<std::string> workingDirectory = pickWorkingDirectory(argc, argv);
+    if (!workingDirectory || workingDirectory->size() > maxWorkingDirectoryBytes) {
         return 0;
     }
-    if (chdir(workingDirectory.c_str()) != 0) {
-        // Not fatal: the current directory stays the scene folder.
+    if (chdir(workingDirectory->c_str()) != 0) {
+        // Not fatal: the current directory then stays the scene folder.
     }
 
     setRunConfig(readConfig("config.lua", true));

@@ -1,5 +1,5 @@
 -- The minimal scene: a bundled clip stands in for the camera; nothing else is drawn.
-camera = "clip:clip/%04d.png"
+camera = "clip:clip/%04d.png@25"
 
 function init()
 end

@@ -6,7 +6,9 @@ namespace tessivo {
 
 namespace {
 
-bool validTrack(const AnimationController& controller, std::uint32_t track) { return track < controller.tracks.size(); }
+bool validTrack(const AnimationController& controller, std::uint32_t track) {
+    return track < controller.tracks.size();
+}
 
 // Blend accumulator for one output.
 struct Blend {
@@ -34,8 +36,8 @@ HRESULT createAnimationController(std::uint32_t maxOutputs, std::uint32_t maxSet
     return S_OK;
 }
 
-HRESULT cloneAnimationController(const AnimationController& source, std::uint32_t maxOutputs, std::uint32_t maxSets,
-                                 std::uint32_t maxTracks, std::uint32_t maxEvents,
+HRESULT cloneAnimationController(const AnimationController& source, std::uint32_t maxOutputs,
+                                 std::uint32_t maxSets, std::uint32_t maxTracks, std::uint32_t maxEvents,
                                  std::shared_ptr<AnimationController>& out) {
     out.reset();
     if (source.outputs.size() > maxOutputs || source.sets.size() > maxSets) {
@@ -73,7 +75,9 @@ HRESULT registerAnimationOutput(AnimationController& controller, const std::stri
     return S_OK;
 }
 
-void clearAnimationOutputs(AnimationController& controller) { controller.outputs.clear(); }
+void clearAnimationOutputs(AnimationController& controller) {
+    controller.outputs.clear();
+}
 
 HRESULT registerAnimationSet(AnimationController& controller, std::shared_ptr<KeyframedAnimationSet> set) {
     if (!set || controller.sets.size() >= controller.maxSets ||
@@ -85,7 +89,8 @@ HRESULT registerAnimationSet(AnimationController& controller, std::shared_ptr<Ke
 }
 
 HRESULT unregisterAnimationSet(AnimationController& controller, const KeyframedAnimationSet* set) {
-    auto it = std::find_if(controller.sets.begin(), controller.sets.end(), [&](const auto& s) { return s.get() == set; });
+    auto it = std::find_if(controller.sets.begin(), controller.sets.end(),
+                           [&](const auto& s) { return s.get() == set; });
     if (!set || it == controller.sets.end()) {
         return E_FAIL;
     }
@@ -100,7 +105,8 @@ HRESULT unregisterAnimationSet(AnimationController& controller, const KeyframedA
 
 HRESULT replaceAnimationSet(AnimationController& controller, const KeyframedAnimationSet* old,
                             std::shared_ptr<KeyframedAnimationSet> replacement) {
-    auto it = std::find_if(controller.sets.begin(), controller.sets.end(), [&](const auto& s) { return s.get() == old; });
+    auto it = std::find_if(controller.sets.begin(), controller.sets.end(),
+                           [&](const auto& s) { return s.get() == old; });
     if (!old || !replacement || it == controller.sets.end() ||
         std::find(controller.sets.begin(), controller.sets.end(), replacement) != controller.sets.end()) {
         return E_FAIL;
@@ -114,7 +120,8 @@ HRESULT replaceAnimationSet(AnimationController& controller, const KeyframedAnim
     return S_OK;
 }
 
-std::shared_ptr<KeyframedAnimationSet> getAnimationSet(const AnimationController& controller, std::uint32_t index) {
+std::shared_ptr<KeyframedAnimationSet> getAnimationSet(const AnimationController& controller,
+                                                       std::uint32_t index) {
     return index < controller.sets.size() ? controller.sets[index] : nullptr;
 }
 
@@ -159,7 +166,9 @@ HRESULT setTrackPosition(AnimationController& controller, std::uint32_t track, d
     return S_OK;
 }
 
-void resetTime(AnimationController& controller) { controller.time = 0.0; }
+void resetTime(AnimationController& controller) {
+    controller.time = 0.0;
+}
 
 HRESULT advanceTime(AnimationController& controller, double seconds) {
     controller.time += seconds;

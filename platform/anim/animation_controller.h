@@ -47,8 +47,8 @@ HRESULT createAnimationController(std::uint32_t maxOutputs, std::uint32_t maxSet
 
 // A copy with other maxima: the same sets (shared), outputs and track settings (tracks past the
 // new maximum are dropped). E_INVALIDARG when the source does not fit the maxima.
-HRESULT cloneAnimationController(const AnimationController& source, std::uint32_t maxOutputs, std::uint32_t maxSets,
-                                 std::uint32_t maxTracks, std::uint32_t maxEvents,
+HRESULT cloneAnimationController(const AnimationController& source, std::uint32_t maxOutputs,
+                                 std::uint32_t maxSets, std::uint32_t maxTracks, std::uint32_t maxEvents,
                                  std::shared_ptr<AnimationController>& out);
 
 // Binds the output called name to matrix (a name already bound is re-pointed). E_FAIL when the
@@ -69,7 +69,8 @@ HRESULT replaceAnimationSet(AnimationController& controller, const KeyframedAnim
                             std::shared_ptr<KeyframedAnimationSet> replacement);
 
 // Set at index, or null when there is none.
-std::shared_ptr<KeyframedAnimationSet> getAnimationSet(const AnimationController& controller, std::uint32_t index);
+std::shared_ptr<KeyframedAnimationSet> getAnimationSet(const AnimationController& controller,
+                                                       std::uint32_t index);
 
 // Track settings; each returns E_INVALIDARG for a track past the maximum.
 HRESULT setTrackAnimationSet(AnimationController& controller, std::uint32_t track,

@@ -18,7 +18,8 @@ template <typename Key> void locate(const std::vector<Key>& keys, float t, std::
         i = keys.size() - 1;
         return;
     }
-    auto upper = std::upper_bound(keys.begin(), keys.end(), t, [](float value, const Key& k) { return value < k.time; });
+    auto upper = std::upper_bound(keys.begin(), keys.end(), t,
+                                  [](float value, const Key& k) { return value < k.time; });
     i = static_cast<std::size_t>(upper - keys.begin()) - 1;
     const float span = keys[i + 1].time - keys[i].time;
     fraction = span > 0 ? (t - keys[i].time) / span : 0;
@@ -87,7 +88,8 @@ double periodicPosition(const KeyframedAnimationSet& set, double position) {
         return 0;
     }
     switch (set.playbackType) {
-    case PlaybackType::once: return std::clamp(position, 0.0, period);
+    case PlaybackType::once:
+        return std::clamp(position, 0.0, period);
     case PlaybackType::pingPong: {
         double p = std::fmod(position, 2 * period);
         if (p < 0) {
@@ -103,8 +105,8 @@ double periodicPosition(const KeyframedAnimationSet& set, double position) {
     }
 }
 
-void sampleAnimation(const KeyframedAnimationSet& set, const AnimationKeys& keys, double position, Vec3& scaling,
-                     Quat& rotation, Vec3& translation) {
+void sampleAnimation(const KeyframedAnimationSet& set, const AnimationKeys& keys, double position,
+                     Vec3& scaling, Quat& rotation, Vec3& translation) {
     const float t = static_cast<float>(position * set.ticksPerSecond);
     scaling = sampleVector(keys.scaleKeys, t, Vec3{1, 1, 1});
     translation = sampleVector(keys.translationKeys, t, Vec3{});
@@ -113,8 +115,9 @@ void sampleAnimation(const KeyframedAnimationSet& set, const AnimationKeys& keys
         std::size_t i = 0;
         float fraction = 0;
         locate(keys.rotationKeys, t, i, fraction);
-        rotation = fraction > 0 ? quatSlerp(keys.rotationKeys[i].value, keys.rotationKeys[i + 1].value, fraction)
-                                : keys.rotationKeys[i].value;
+        rotation = fraction > 0
+                       ? quatSlerp(keys.rotationKeys[i].value, keys.rotationKeys[i + 1].value, fraction)
+                       : keys.rotationKeys[i].value;
     }
 }
 

@@ -78,8 +78,8 @@ double periodicPosition(const KeyframedAnimationSet& set, double position);
 // Scale, rotation and translation of one animation at a position in seconds (already periodic):
 // vectors interpolated linearly, rotations spherically. Kinds without keys give scale 1,
 // rotation identity, translation 0.
-void sampleAnimation(const KeyframedAnimationSet& set, const AnimationKeys& keys, double position, Vec3& scaling,
-                     Quat& rotation, Vec3& translation);
+void sampleAnimation(const KeyframedAnimationSet& set, const AnimationKeys& keys, double position,
+                     Vec3& scaling, Quat& rotation, Vec3& translation);
 
 // Index of the animation named name, or -1.
 int findAnimation(const KeyframedAnimationSet& set, const std::string& name);

@@ -30,7 +30,9 @@ bool storeClipFrame(const cv::Mat& frame, int width, int height, CapturePicture&
     return storeBottomUp(resized, out);
 }
 
-std::size_t pictureBytes(const CapturePicture& picture) { return picture.bgr.size(); }
+std::size_t pictureBytes(const CapturePicture& picture) {
+    return picture.bgr.size();
+}
 
 // A clip decoded whole.
 class MemoryClip final : public CaptureDevice {
@@ -79,7 +81,8 @@ private:
 // A video file decoded forward as the clock asks; reopened to loop.
 class StreamedVideo final : public CaptureDevice {
 public:
-    StreamedVideo(std::string path, double framesPerSecond, cv::VideoCapture capture, CapturePicture firstPicture)
+    StreamedVideo(std::string path, double framesPerSecond, cv::VideoCapture capture,
+                  CapturePicture firstPicture)
         : path_(std::move(path)), framesPerSecond_(framesPerSecond), capture_(std::move(capture)),
           last_(std::move(firstPicture)) {}
 

@@ -22,8 +22,8 @@ inline constexpr std::size_t defaultClipMemoryLimit = 256u * 1024u * 1024u;
 
 // What a clip camera name asks for.
 struct ClipRequest {
-    std::string path;              // a file, or a sequence pattern with one %d conversion (%04d ...)
-    double framesPerSecond = 0.0;  // from "@RATE"; 0: the clip's own rate
+    std::string path;             // a file, or a sequence pattern with one %d conversion (%04d ...)
+    double framesPerSecond = 0.0; // from "@RATE"; 0: the clip's own rate
 };
 
 // Parses "clip:PATH[@RATE]" (RATE a positive decimal number after the last '@'); none when the

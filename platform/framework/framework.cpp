@@ -43,7 +43,7 @@ struct FrameworkState {
     SDL_GLContext context = nullptr;
     Device device;
     bool hasDevice = false;
-    bool resetDone = false;  // the reset callback ran and lost has not yet
+    bool resetDone = false; // the reset callback ran and lost has not yet
     DeviceSettings settings;
     bool insideDeviceCreation = false;
     bool pendingShutdown = false;
@@ -150,8 +150,8 @@ void dispatchEvent(const SDL_Event& event) {
         return;
     }
     // A termination signal or the window's close button: both ask the window to close.
-    if (event.type == SDL_QUIT ||
-        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE && isOurWindowEvent(event))) {
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT &&
+                                   event.window.event == SDL_WINDOWEVENT_CLOSE && isOurWindowEvent(event))) {
         if (state.window) {
             dispatchClose();
         }
@@ -189,7 +189,7 @@ void presentFrame() {
         state.callbacks.move(time, elapsed, state.callbacks.moveContext);
     }
     if (!state.hasDevice) {
-        return;  // the frame-move callback shut the framework down
+        return; // the frame-move callback shut the framework down
     }
     if (state.callbacks.render) {
         state.callbacks.render(&state.device, time, elapsed, state.callbacks.renderContext);
@@ -204,7 +204,8 @@ void presentFrame() {
     const std::uint64_t frame = state.framesRendered;
     if (std::find(dumps.begin(), dumps.end(), static_cast<long long>(frame)) != dumps.end()) {
         const std::string path = state.switches.dumpDirectory + "/frame-" + std::to_string(frame) + ".png";
-        if (!gl_device::writeBackBufferPng(path, state.device.backBufferWidth, state.device.backBufferHeight)) {
+        if (!gl_device::writeBackBufferPng(path, state.device.backBufferWidth,
+                                           state.device.backBufferHeight)) {
             std::fprintf(stderr, "tessivo: cannot write %s\n", path.c_str());
         }
     }
@@ -253,7 +254,7 @@ void setFrameMoveCallback(FrameMoveCallback callback, void* userContext) {
 
 bool initFramework(int argc, const char* const* argv, bool parseCommandLine, bool handleDefaultHotKeys,
                    bool showMessageBoxesOnError, bool handleAltEnter) {
-    (void)showMessageBoxesOnError;  // failures are reported through the exit code only
+    (void)showMessageBoxesOnError; // failures are reported through the exit code only
     if (parseCommandLine) {
         state.switches = parseFrameworkSwitches(argc, argv);
     }
@@ -289,9 +290,13 @@ bool initFramework(int argc, const char* const* argv, bool parseCommandLine, boo
     return true;
 }
 
-const FrameworkSwitches& frameworkSwitches() { return state.switches; }
+const FrameworkSwitches& frameworkSwitches() {
+    return state.switches;
+}
 
-bool listCamerasRequested() { return state.switches.listCameras; }
+bool listCamerasRequested() {
+    return state.switches.listCameras;
+}
 
 void setCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFullScreen) {
     state.showCursorFullScreen = showCursorWhenFullScreen;
@@ -343,7 +348,8 @@ void findValidDeviceSettings(DeviceSettings& out, const DeviceSettings& in) {
 }
 
 bool createDevice(int adapter, bool windowed, int suggestedWidth, int suggestedHeight,
-                  DeviceAcceptableCallback acceptable, ModifyDeviceSettingsCallback modify, void* userContext) {
+                  DeviceAcceptableCallback acceptable, ModifyDeviceSettingsCallback modify,
+                  void* userContext) {
     if (!state.window || state.hasDevice) {
         state.exitCode = exitCodeNoDevice;
         return false;
@@ -370,8 +376,8 @@ bool createDevice(int adapter, bool windowed, int suggestedWidth, int suggestedH
     }
     SDL_GL_MakeCurrent(state.window, state.context);
     const DeviceCaps caps = gl_device::queryCapsAndSetDepthRange();
-    if (acceptable &&
-        !acceptable(caps, PixelFormat::x8r8g8b8, PixelFormat::a8r8g8b8, state.settings.windowed, userContext)) {
+    if (acceptable && !acceptable(caps, PixelFormat::x8r8g8b8, PixelFormat::a8r8g8b8, state.settings.windowed,
+                                  userContext)) {
         SDL_GL_DeleteContext(state.context);
         state.context = nullptr;
         state.exitCode = exitCodeNoDevice;
@@ -394,8 +400,9 @@ bool createDevice(int adapter, bool windowed, int suggestedWidth, int suggestedH
     state.resetDone = false;
 
     state.insideDeviceCreation = true;
-    const HRESULT created =
-        state.callbacks.created ? state.callbacks.created(&state.device, state.callbacks.createdContext) : S_OK;
+    const HRESULT created = state.callbacks.created
+                                ? state.callbacks.created(&state.device, state.callbacks.createdContext)
+                                : S_OK;
     state.insideDeviceCreation = false;
     if (created < 0) {
         // The created callback cleaned up after itself; no destroyed callback follows a failure.
@@ -450,7 +457,9 @@ void runMainLoop() {
     state.loopEnded = true;
 }
 
-int getExitCode() { return state.exitCode; }
+int getExitCode() {
+    return state.exitCode;
+}
 
 void shutdownFramework(int exitCode) {
     state.exitCode = exitCode;
@@ -492,11 +501,17 @@ void postQuitMessage(int exitCode) {
     SDL_PushEvent(&event);
 }
 
-Device* getDevice() { return state.hasDevice ? &state.device : nullptr; }
+Device* getDevice() {
+    return state.hasDevice ? &state.device : nullptr;
+}
 
-const DeviceSettings& getDeviceSettings() { return state.settings; }
+const DeviceSettings& getDeviceSettings() {
+    return state.settings;
+}
 
-SDL_Window* getWindow() { return state.window; }
+SDL_Window* getWindow() {
+    return state.window;
+}
 
 void requestWindowTopmost(bool topmost) {
     if (topmostEventType == 0) {

@@ -15,16 +15,16 @@ namespace tessivo {
 
 // What the GL context offers, in the terms the system's device checks use.
 struct DeviceCaps {
-    int vertexShaderMajor = 0;               // GLSL 3.30 counts as vertex shader 3.0
+    int vertexShaderMajor = 0; // GLSL 3.30 counts as vertex shader 3.0
     int vertexShaderMinor = 0;
-    int pixelShaderMajor = 0;                // GLSL 3.30 counts as pixel shader 3.0
+    int pixelShaderMajor = 0; // GLSL 3.30 counts as pixel shader 3.0
     int pixelShaderMinor = 0;
-    bool floatRenderTargets = false;         // single-channel 32-bit float colour targets
-    bool backBufferBlendsAsTexture = false;  // blending after the pixel shader on the back-buffer format
+    bool floatRenderTargets = false;        // single-channel 32-bit float colour targets
+    bool backBufferBlendsAsTexture = false; // blending after the pixel shader on the back-buffer format
     bool backBufferBlendsAsRenderTarget = false;
-    int maxVertexBlendMatrices = 0;          // matrices per vertex of the fixed-function skinning path
+    int maxVertexBlendMatrices = 0; // matrices per vertex of the fixed-function skinning path
     bool hardwareTransformAndLighting = false;
-    bool depthZeroToOne = false;             // depth runs 0..1 (glClipControl in effect)
+    bool depthZeroToOne = false; // depth runs 0..1 (glClipControl in effect)
 };
 
 // The current device: the back buffer of the window's GL context and its capabilities.
@@ -43,19 +43,19 @@ struct DeviceSettings {
     bool windowed = true;
     int backBufferWidth = 0;
     int backBufferHeight = 0;
-    bool softwareVertexProcessing = false;  // recorded only: GL has one vertex path
-    int swapInterval = 1;                   // 1 waits for vertical sync, 0 does not
+    bool softwareVertexProcessing = false; // recorded only: GL has one vertex path
+    int swapInterval = 1;                  // 1 waits for vertical sync, 0 does not
 };
 
 // Window messages handed to the message procedure before the framework handles them.
 enum class MessageCode : std::uint32_t {
-    event,    // any other window-system event; `event` points at it
-    close,    // the user (or Esc, or a termination signal) asks the window to close
-    destroy,  // the window has just been destroyed
+    event,   // any other window-system event; `event` points at it
+    close,   // the user (or Esc, or a termination signal) asks the window to close
+    destroy, // the window has just been destroyed
 };
 struct WindowMessage {
     MessageCode code = MessageCode::event;
-    const SDL_Event* event = nullptr;  // set for MessageCode::event only
+    const SDL_Event* event = nullptr; // set for MessageCode::event only
 };
 
 // Device callbacks report failure with a negative code (E_FAIL).
@@ -75,23 +75,23 @@ using ModifyDeviceSettingsCallback = bool (*)(DeviceSettings& settings, const De
 
 // The framework's command-line switches ("-name" or "-name:value", names without case).
 struct FrameworkSwitches {
-    int quitAfterFrame = 0;          // -quitafterframe:N, 0 = never
+    int quitAfterFrame = 0; // -quitafterframe:N, 0 = never
     bool noErrorMessageBoxes = false;
-    double constantFrameTime = 0.0;  // -constantframetime:S, 0 = real time
+    double constantFrameTime = 0.0; // -constantframetime:S, 0 = real time
     bool forceWindowed = false;
     bool forceFullScreen = false;
-    int width = 0;                   // -width:N, 0 = as the caller asks
+    int width = 0; // -width:N, 0 = as the caller asks
     int height = 0;
     bool hasStartX = false;
     int startX = 0;
     bool hasStartY = false;
     int startY = 0;
-    int forceVsync = -1;             // -forcevsync:0|1, -1 = default
-    int adapter = -1;                // -adapter:N, -1 = as the caller asks
-    std::vector<int> dumpFrames;     // -dumpframes:N1,N2,...:DIR
+    int forceVsync = -1;         // -forcevsync:0|1, -1 = default
+    int adapter = -1;            // -adapter:N, -1 = as the caller asks
+    std::vector<int> dumpFrames; // -dumpframes:N1,N2,...:DIR
     std::string dumpDirectory;
-    bool listCameras = false;        // -listcameras
-    std::vector<int> resetAfterFrames;  // -resetafterframe:N1,N2,...: device lost + reset after frame N
+    bool listCameras = false;          // -listcameras
+    std::vector<int> resetAfterFrames; // -resetafterframe:N1,N2,...: device lost + reset after frame N
 };
 
 // Reads the framework's switches from argv[1..argc-1]; unknown arguments are skipped.

@@ -64,8 +64,8 @@ void requestContextAttributes() {
 
 DeviceCaps queryCapsAndSetDepthRange() {
     DeviceCaps caps;
-    const int version = epoxy_gl_version();        // 33 for 3.3
-    const int glslVersion = epoxy_glsl_version();  // 330 for 3.30
+    const int version = epoxy_gl_version();       // 33 for 3.3
+    const int glslVersion = epoxy_glsl_version(); // 330 for 3.30
     if (glslVersion >= 330) {
         caps.vertexShaderMajor = 3;
         caps.pixelShaderMajor = 3;

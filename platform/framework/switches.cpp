@@ -62,7 +62,7 @@ bool parseFrameList(std::string_view list, std::vector<int>& frames) {
         }
         list = list.substr(comma + 1);
     }
-    return false;  // empty, or a trailing comma
+    return false; // empty, or a trailing comma
 }
 
 // "N1,N2,...:DIR": frame numbers (not negative) and the folder the pictures go to.
@@ -88,8 +88,10 @@ FrameworkSwitches parseFrameworkSwitches(int argc, const char* const* argv) {
             continue;
         }
         const std::size_t colon = arg.find(':');
-        const std::string name = lowerCase(arg.substr(1, colon == std::string_view::npos ? arg.npos : colon - 1));
-        const std::string_view value = colon == std::string_view::npos ? std::string_view() : arg.substr(colon + 1);
+        const std::string name =
+            lowerCase(arg.substr(1, colon == std::string_view::npos ? arg.npos : colon - 1));
+        const std::string_view value =
+            colon == std::string_view::npos ? std::string_view() : arg.substr(colon + 1);
         int number = 0;
         if (name == "quitafterframe" && parseInt(value, number) && number >= 0) {
             s.quitAfterFrame = number;

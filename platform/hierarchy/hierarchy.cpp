@@ -6,6 +6,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <unordered_map>
 
 namespace tessivo {
 
@@ -15,7 +16,9 @@ constexpr int maxFrameDepth = 4096;
 constexpr std::uint32_t loadedControllerTracks = 2;
 constexpr std::uint32_t loadedControllerEvents = 30;
 
-Vec4 opaque(Vec3 c) { return Vec4{c.x, c.y, c.z, 1.0f}; }
+Vec4 opaque(Vec3 c) {
+    return Vec4{c.x, c.y, c.z, 1.0f};
+}
 
 Material toMaterial(const xfile::XMaterial& m) {
     Material out;
@@ -48,8 +51,8 @@ HRESULT attachMeshes(const std::vector<xfile::XMesh>& meshes, AllocateHierarchy&
         }
         MeshContainer* container = nullptr;
         result = allocator.CreateMeshContainer(mesh.name, MeshData{MeshDataType::mesh, loaded.mesh},
-                                               loaded.materials.empty() ? nullptr : loaded.materials.data(), nullptr,
-                                               static_cast<std::uint32_t>(loaded.materials.size()),
+                                               loaded.materials.empty() ? nullptr : loaded.materials.data(),
+                                               nullptr, static_cast<std::uint32_t>(loaded.materials.size()),
                                                loaded.adjacency.data(), loaded.skin, &container);
         if (failed(result)) {
             return result;
@@ -146,7 +149,8 @@ HRESULT buildAnimationKeys(const xfile::XScene& scene, const xfile::XAnimation& 
                 out.translationKeys.push_back(VectorKey{time, t});
                 break;
             }
-            default: return E_FAIL;
+            default:
+                return E_FAIL;
             }
         }
     }
@@ -209,11 +213,13 @@ HRESULT buildLoadedMesh(const xfile::XMesh& source, LoadedMesh& out) try {
     const bool hasNormals = !source.normals.empty();
     const bool hasUv = !source.textureCoords.empty();
     const bool hasColors = source.hasVertexColors && !source.vertexColors.empty();
-    if ((hasNormals && source.normalFaces.size() != source.faces.size()) || (hasUv && source.textureCoords.size() != positions) ||
+    if ((hasNormals && source.normalFaces.size() != source.faces.size()) ||
+        (hasUv && source.textureCoords.size() != positions) ||
         (hasColors && source.vertexColors.size() != positions)) {
         return E_FAIL;
     }
-    const std::uint32_t materialLimit = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(source.materials.size()));
+    const std::uint32_t materialLimit =
+        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(source.materials.size()));
     for (std::size_t p = 0; p < source.faces.size(); ++p) {
         const auto& polygon = source.faces[p];
         if (polygon.size() < 3 || polygonMaterial(source, p) >= materialLimit) {
@@ -258,7 +264,7 @@ HRESULT buildLoadedMesh(const xfile::XMesh& source, LoadedMesh& out) try {
 
     // A position used with several normals becomes several vertices; copies follow at the end.
     std::vector<std::uint32_t> normalOf(positions, 0xFFFFFFFFu);
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> copies;
+    std::unordered_map<std::uint64_t, std::uint32_t> copies; // (position << 32 | normal) -> copy
     std::vector<std::vector<std::uint32_t>> copiesOf(positions);
     auto cornerVertex = [&](std::uint32_t position, std::size_t p, std::size_t k) -> std::uint32_t {
         if (!hasNormals) {
@@ -270,7 +276,8 @@ HRESULT buildLoadedMesh(const xfile::XMesh& source, LoadedMesh& out) try {
             mesh->vertices[position].normal = source.normals[normal];
             return position;
         }
-        auto [it, added] = copies.emplace(std::make_pair(position, normal), static_cast<std::uint32_t>(mesh->vertices.size()));
+        auto [it, added] = copies.emplace(static_cast<std::uint64_t>(position) << 32 | normal,
+                                          static_cast<std::uint32_t>(mesh->vertices.size()));
         if (added) {
             MeshVertex copy = mesh->vertices[position];
             copy.normal = source.normals[normal];
@@ -340,16 +347,18 @@ HRESULT buildAnimationController(const xfile::XScene& scene, std::shared_ptr<Ani
         }
     }
     std::shared_ptr<AnimationController> controller;
-    HRESULT result = createAnimationController(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(outputNames.size())),
-                                               static_cast<std::uint32_t>(scene.animationSets.size()),
-                                               loadedControllerTracks, loadedControllerEvents, controller);
+    HRESULT result =
+        createAnimationController(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(outputNames.size())),
+                                  static_cast<std::uint32_t>(scene.animationSets.size()),
+                                  loadedControllerTracks, loadedControllerEvents, controller);
     if (failed(result)) {
         return result;
     }
     const double ticksPerSecond = scene.ticksPerSecond > 0 ? scene.ticksPerSecond : defaultTicksPerSecond;
     for (const auto& source : scene.animationSets) {
         std::shared_ptr<KeyframedAnimationSet> set;
-        result = createKeyframedAnimationSet(source.name, ticksPerSecond, PlaybackType::loop, source.animations.size(), {}, set);
+        result = createKeyframedAnimationSet(source.name, ticksPerSecond, PlaybackType::loop,
+                                             source.animations.size(), {}, set);
         if (failed(result)) {
             return result;
         }

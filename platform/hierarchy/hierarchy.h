@@ -57,11 +57,11 @@ struct EffectInstance;
 struct MeshContainer {
     std::string name;
     MeshData meshData;
-    Material* materials = nullptr;       // numMaterials entries, owned by the container's owner
-    EffectInstance* effects = nullptr;   // always none
+    Material* materials = nullptr;     // numMaterials entries, owned by the container's owner
+    EffectInstance* effects = nullptr; // always none
     std::uint32_t numMaterials = 0;
-    std::uint32_t* adjacency = nullptr;  // 3 per face, owned by the container's owner
-    std::shared_ptr<SkinInfo> skinInfo;  // none for a rigid mesh
+    std::uint32_t* adjacency = nullptr; // 3 per face, owned by the container's owner
+    std::shared_ptr<SkinInfo> skinInfo; // none for a rigid mesh
     MeshContainer* nextMeshContainer = nullptr;
 };
 
@@ -73,10 +73,10 @@ public:
     virtual HRESULT CreateFrame(const std::string& name, Frame** outFrame) = 0;
     // Creates a mesh container; the arguments are the loader's and stay valid for the call only
     // (the shared mesh and skin may be kept).
-    virtual HRESULT CreateMeshContainer(const std::string& name, const MeshData& meshData, const Material* materials,
-                                        const EffectInstance* effectInstances, std::uint32_t materialCount,
-                                        const std::uint32_t* adjacency, std::shared_ptr<SkinInfo> skinInfo,
-                                        MeshContainer** outContainer) = 0;
+    virtual HRESULT CreateMeshContainer(const std::string& name, const MeshData& meshData,
+                                        const Material* materials, const EffectInstance* effectInstances,
+                                        std::uint32_t materialCount, const std::uint32_t* adjacency,
+                                        std::shared_ptr<SkinInfo> skinInfo, MeshContainer** outContainer) = 0;
     // Frees a frame made by CreateFrame (not its containers or links).
     virtual HRESULT DestroyFrame(Frame* frame) = 0;
     // Frees a container made by CreateMeshContainer (not the next one).

@@ -15,7 +15,9 @@ std::uint32_t read32(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::uint32_t fourCC(const char* code) { return read32(reinterpret_cast<const std::uint8_t*>(code)); }
+std::uint32_t fourCC(const char* code) {
+    return read32(reinterpret_cast<const std::uint8_t*>(code));
+}
 
 // 5:6:5 colour to 8-bit b, g, r.
 void expand565(std::uint16_t c, int out[3]) {
@@ -120,7 +122,8 @@ bool decodeDds(const std::uint8_t* bytes, std::size_t length, DecodedImage& out)
     }
     const std::uint32_t height = read32(bytes + 12), width = read32(bytes + 16);
     const std::uint32_t flags = read32(bytes + 80), code = read32(bytes + 84), bitCount = read32(bytes + 88);
-    const std::uint32_t masks[4] = {read32(bytes + 92), read32(bytes + 96), read32(bytes + 100), read32(bytes + 104)};
+    const std::uint32_t masks[4] = {read32(bytes + 92), read32(bytes + 96), read32(bytes + 100),
+                                    read32(bytes + 104)};
     if (width == 0 || height == 0 || width > maxSide || height > maxSide) {
         return false;
     }
@@ -132,7 +135,8 @@ bool decodeDds(const std::uint8_t* bytes, std::size_t length, DecodedImage& out)
     std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
 
     if (flags & pixelFormatFourCC) {
-        const bool dxt1 = code == fourCC("DXT1"), dxt3 = code == fourCC("DXT3"), dxt5 = code == fourCC("DXT5");
+        const bool dxt1 = code == fourCC("DXT1"), dxt3 = code == fourCC("DXT3"),
+                   dxt5 = code == fourCC("DXT5");
         if (!dxt1 && !dxt3 && !dxt5) {
             return false;
         }
@@ -155,7 +159,8 @@ bool decodeDds(const std::uint8_t* bytes, std::size_t length, DecodedImage& out)
                     decodeAlphaBlock(block, pixels);
                 }
                 for (int i = 0; i < 16; ++i) {
-                    const std::size_t x = bx * 4 + static_cast<std::size_t>(i % 4), y = by * 4 + static_cast<std::size_t>(i / 4);
+                    const std::size_t x = bx * 4 + static_cast<std::size_t>(i % 4),
+                                      y = by * 4 + static_cast<std::size_t>(i / 4);
                     if (x < width && y < height) {
                         std::memcpy(&bgra[(y * width + x) * 4], pixels[i], 4);
                     }

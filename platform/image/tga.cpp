@@ -94,7 +94,8 @@ bool decodeTga(const std::uint8_t* bytes, std::size_t length, DecodedImage& out)
             const int sourceColumn = rightToLeft ? width - 1 - x : x;
             const std::size_t s = (static_cast<std::size_t>(sourceRow) * width + sourceColumn) * 4;
             const std::size_t d = (static_cast<std::size_t>(y) * width + x) * 4;
-            std::copy(bgra.begin() + static_cast<std::ptrdiff_t>(s), bgra.begin() + static_cast<std::ptrdiff_t>(s + 4),
+            std::copy(bgra.begin() + static_cast<std::ptrdiff_t>(s),
+                      bgra.begin() + static_cast<std::ptrdiff_t>(s + 4),
                       out.bgra.begin() + static_cast<std::ptrdiff_t>(d));
         }
     }

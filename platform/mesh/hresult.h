@@ -18,6 +18,8 @@ inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 // True for a failure code.
-constexpr bool failed(HRESULT result) { return result < 0; }
+constexpr bool failed(HRESULT result) {
+    return result < 0;
+}
 
 } // namespace tessivo

@@ -1,10 +1,10 @@
 #include "platform/mesh/mesh.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
-#include <map>
 #include <numeric>
-#include <tuple>
+#include <unordered_map>
 
 namespace tessivo {
 
@@ -14,13 +14,28 @@ constexpr std::uint32_t noFace = 0xFFFFFFFFu;
 
 // Index of the first vertex with the same position as each vertex (its point representative).
 std::vector<std::uint32_t> pointRepresentatives(const Mesh& mesh) {
-    std::map<std::tuple<float, float, float>, std::uint32_t> first;
+    struct Key {
+        float x, y, z;
+        bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            const std::hash<float> h;
+            return h(k.x) ^ (h(k.y) * 0x9E3779B97F4A7C15ull) ^ (h(k.z) * 0xC2B2AE3D27D4EB4Full);
+        }
+    };
+    std::unordered_map<Key, std::uint32_t, KeyHash> first;
+    first.reserve(mesh.vertices.size());
     std::vector<std::uint32_t> reps(mesh.vertices.size());
     for (std::uint32_t v = 0; v < mesh.vertices.size(); ++v) {
         const Vec3& p = mesh.vertices[v].position;
-        reps[v] = first.emplace(std::make_tuple(p.x, p.y, p.z), v).first->second;
+        reps[v] = first.emplace(Key{p.x, p.y, p.z}, v).first->second;
     }
     return reps;
+}
+
+std::uint64_t edgeKey(std::uint32_t from, std::uint32_t to) {
+    return static_cast<std::uint64_t>(from) << 32 | to;
 }
 
 } // namespace
@@ -52,7 +67,8 @@ void computeNormals(Mesh& mesh) {
         }
         const Vec3 pa = mesh.vertices[a].position;
         // The cross product's length is twice the face's area: larger faces weigh more.
-        const Vec3 n = cross(subtract(mesh.vertices[b].position, pa), subtract(mesh.vertices[c].position, pa));
+        const Vec3 n =
+            cross(subtract(mesh.vertices[b].position, pa), subtract(mesh.vertices[c].position, pa));
         for (std::uint32_t v : {a, b, c}) {
             sums[v] = add(sums[v], n);
         }
@@ -68,20 +84,28 @@ std::vector<std::uint32_t> computeAdjacency(const Mesh& mesh) {
     std::vector<std::uint32_t> adjacency(static_cast<std::size_t>(faces) * 3, noFace);
     const std::vector<std::uint32_t> reps = pointRepresentatives(mesh);
     auto rep = [&](std::uint32_t v) { return v < reps.size() ? reps[v] : v; };
-    // Directed edge (from, to) -> face and edge slot; a neighbour runs the edge the other way.
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> edges;
+    // Directed edges (from, to) with their face, sorted; a neighbour runs the edge the other way.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> edges;
+    edges.reserve(static_cast<std::size_t>(faces) * 3);
     for (std::uint32_t f = 0; f < faces; ++f) {
         for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t from = rep(mesh.indices[3 * f + k]), to = rep(mesh.indices[3 * f + (k + 1) % 3]);
-            edges.emplace(std::make_pair(from, to), 3 * f + k);
+            const std::uint32_t from = rep(mesh.indices[3 * f + k]),
+                                to = rep(mesh.indices[3 * f + (k + 1) % 3]);
+            edges.emplace_back(edgeKey(from, to), f);
         }
     }
+    std::sort(edges.begin(), edges.end());
     for (std::uint32_t f = 0; f < faces; ++f) {
         for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t from = rep(mesh.indices[3 * f + k]), to = rep(mesh.indices[3 * f + (k + 1) % 3]);
-            auto it = edges.find(std::make_pair(to, from));
-            if (it != edges.end() && it->second / 3 != f) {
-                adjacency[3 * f + k] = it->second / 3;
+            const std::uint32_t from = rep(mesh.indices[3 * f + k]),
+                                to = rep(mesh.indices[3 * f + (k + 1) % 3]);
+            auto it = std::lower_bound(edges.begin(), edges.end(), std::make_pair(edgeKey(to, from), 0u));
+            // The first face other than f along that edge, lowest index first.
+            while (it != edges.end() && it->first == edgeKey(to, from) && it->second == f) {
+                ++it;
+            }
+            if (it != edges.end() && it->first == edgeKey(to, from)) {
+                adjacency[3 * f + k] = it->second;
             }
         }
     }
@@ -94,8 +118,9 @@ SortedFaces sortFacesByAttribute(const Mesh& mesh) {
     out.faceOrder.resize(faces);
     std::iota(out.faceOrder.begin(), out.faceOrder.end(), 0u);
     if (mesh.attributeTable.empty()) {
-        std::stable_sort(out.faceOrder.begin(), out.faceOrder.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return mesh.attributes[a] < mesh.attributes[b]; });
+        std::stable_sort(out.faceOrder.begin(), out.faceOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return mesh.attributes[a] < mesh.attributes[b];
+        });
     }
     out.indices.reserve(static_cast<std::size_t>(faces) * 3);
     for (std::uint32_t f : out.faceOrder) {

@@ -41,17 +41,19 @@ struct AttributeRange {
 
 // A triangle mesh.
 struct Mesh {
-    std::uint32_t components = 0;            // VertexComponents of the vertices
-    std::uint32_t blendWeightCount = 0;      // weights per vertex that take part (0 to 3)
-    bool softwareProcessing = false;         // needs more matrices than the device blends
+    std::uint32_t components = 0;       // VertexComponents of the vertices
+    std::uint32_t blendWeightCount = 0; // weights per vertex that take part (0 to 3)
+    bool softwareProcessing = false;    // needs more matrices than the device blends
     std::vector<MeshVertex> vertices;
-    std::vector<std::uint32_t> indices;      // 3 per face
-    std::vector<std::uint32_t> attributes;   // one per face
+    std::vector<std::uint32_t> indices;         // 3 per face
+    std::vector<std::uint32_t> attributes;      // one per face
     std::vector<AttributeRange> attributeTable; // set for blended meshes (faces already sorted)
 };
 
 // Number of faces of a mesh.
-inline std::uint32_t faceCount(const Mesh& mesh) { return static_cast<std::uint32_t>(mesh.attributes.size()); }
+inline std::uint32_t faceCount(const Mesh& mesh) {
+    return static_cast<std::uint32_t>(mesh.attributes.size());
+}
 
 // A copy of mesh with its vertex components set to components (new components take defaults).
 std::shared_ptr<Mesh> cloneMesh(const Mesh& mesh, std::uint32_t components);

@@ -22,7 +22,8 @@ std::vector<std::vector<Influence>> vertexInfluences(const SkinInfo& skin) {
                 continue;
             }
             auto& list = influences[v];
-            auto it = std::find_if(list.begin(), list.end(), [&](const Influence& e) { return e.first == b; });
+            auto it =
+                std::find_if(list.begin(), list.end(), [&](const Influence& e) { return e.first == b; });
             if (it != list.end()) {
                 it->second += bone.weights[i];
             } else {
@@ -34,12 +35,14 @@ std::vector<std::vector<Influence>> vertexInfluences(const SkinInfo& skin) {
 }
 
 // The bones of one face, strongest first when the face has more than limit (then cut to limit).
-std::vector<std::uint32_t> faceBones(const std::vector<std::vector<Influence>>& influences, const std::uint32_t* corners,
-                                     std::uint32_t limit, std::uint32_t& unlimitedCount) {
+std::vector<std::uint32_t> faceBones(const std::vector<std::vector<Influence>>& influences,
+                                     const std::uint32_t* corners, std::uint32_t limit,
+                                     std::uint32_t& unlimitedCount) {
     std::vector<Influence> sums;
     for (int k = 0; k < 3; ++k) {
         for (const Influence& e : influences[corners[k]]) {
-            auto it = std::find_if(sums.begin(), sums.end(), [&](const Influence& s) { return s.first == e.first; });
+            auto it = std::find_if(sums.begin(), sums.end(),
+                                   [&](const Influence& s) { return s.first == e.first; });
             if (it != sums.end()) {
                 it->second += e.second;
             } else {
@@ -49,7 +52,8 @@ std::vector<std::uint32_t> faceBones(const std::vector<std::vector<Influence>>& 
     }
     unlimitedCount = static_cast<std::uint32_t>(sums.size());
     if (sums.size() > limit) {
-        std::stable_sort(sums.begin(), sums.end(), [](const Influence& a, const Influence& b) { return a.second > b.second; });
+        std::stable_sort(sums.begin(), sums.end(),
+                         [](const Influence& a, const Influence& b) { return a.second > b.second; });
         sums.resize(limit);
     }
     std::vector<std::uint32_t> bones;
@@ -81,9 +85,11 @@ std::uint32_t maxVertexInfluences(const SkinInfo& skin) {
     return static_cast<std::uint32_t>(most);
 }
 
-HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint32_t maxInfluences, BlendedMesh& out) {
+HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint32_t maxInfluences,
+                             BlendedMesh& out) {
     out = BlendedMesh{};
-    if (maxInfluences == 0 || skin.vertexCount != source.vertices.size() || source.indices.size() != 3 * source.attributes.size()) {
+    if (maxInfluences == 0 || skin.vertexCount != source.vertices.size() ||
+        source.indices.size() != 3 * source.attributes.size()) {
         return E_INVALIDARG;
     }
     for (std::uint32_t index : source.indices) {
@@ -106,7 +112,8 @@ HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint
         influenceCount = std::max(influenceCount, static_cast<std::uint32_t>(bonesOfFace[f].size()));
     }
 
-    // Faces in attribute order, packed greedily into combinations within one attribute.
+    // Faces in attribute order; each goes into the first combination of its attribute that can take
+    // its bones, or starts a new one.
     const SortedFaces sorted = sortFacesByAttribute(source);
     struct Group {
         std::uint32_t attribId;
@@ -114,17 +121,24 @@ HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint
         std::vector<std::uint32_t> faces;
     };
     std::vector<Group> groups;
+    std::size_t firstOfAttribute = 0;
     for (std::uint32_t f : sorted.faceOrder) {
         const std::uint32_t attribute = source.attributes[f];
-        if (!groups.empty() && groups.back().attribId == attribute) {
-            std::vector<std::uint32_t> joined = unite(groups.back().bones, bonesOfFace[f]);
+        if (groups.empty() || groups.back().attribId != attribute) {
+            firstOfAttribute = groups.size();
+        }
+        bool placed = false;
+        for (std::size_t g = firstOfAttribute; g < groups.size() && !placed; ++g) {
+            std::vector<std::uint32_t> joined = unite(groups[g].bones, bonesOfFace[f]);
             if (joined.size() <= influenceCount) {
-                groups.back().bones = std::move(joined);
-                groups.back().faces.push_back(f);
-                continue;
+                groups[g].bones = std::move(joined);
+                groups[g].faces.push_back(f);
+                placed = true;
             }
         }
-        groups.push_back(Group{attribute, bonesOfFace[f], {f}});
+        if (!placed) {
+            groups.push_back(Group{attribute, bonesOfFace[f], {f}});
+        }
     }
 
     auto mesh = std::make_shared<Mesh>();
@@ -149,7 +163,8 @@ HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint
                     MeshVertex vertex = source.vertices[v];
                     float weights[deviceBlendMatrices] = {0, 0, 0, 0};
                     float total = 0;
-                    for (std::uint32_t place = 0; place < group.bones.size() && place < deviceBlendMatrices; ++place) {
+                    for (std::uint32_t place = 0; place < group.bones.size() && place < deviceBlendMatrices;
+                         ++place) {
                         for (const Influence& e : influences[v]) {
                             if (e.first == group.bones[place]) {
                                 weights[place] = e.second;

@@ -48,21 +48,22 @@ struct BoneCombination {
 // Result of convertToBlendedMesh. mesh subset i (attribute id i) is combination i.
 struct BlendedMesh {
     std::shared_ptr<Mesh> mesh;
-    std::uint32_t influenceCount = 0;             // places per combination (1 to the limit)
+    std::uint32_t influenceCount = 0; // places per combination (1 to the limit)
     std::vector<BoneCombination> combinations;
-    std::uint32_t limitedFaceCount = 0;           // faces that had more bones than the limit
-    std::uint32_t maxFaceInfluences = 0;          // bones on the most influenced face, before limiting
+    std::uint32_t limitedFaceCount = 0;  // faces that had more bones than the limit
+    std::uint32_t maxFaceInfluences = 0; // bones on the most influenced face, before limiting
 };
 
 // Number of bones with a weight above zero on the most influenced vertex.
 std::uint32_t maxVertexInfluences(const SkinInfo& skin);
 
 // Converts a skinned mesh into a blended mesh whose combinations use at most maxInfluences bones.
-// Faces are taken in attribute order and packed into combinations while their bone sets fit; a
-// vertex used by several combinations is copied into each. A face influenced by more bones than
-// the limit keeps its strongest ones. Per vertex, the weights of the combination's bones are
+// Faces are taken in attribute order, each into the first combination of its attribute whose bone
+// set can take its bones; a vertex used by several combinations is copied into each. A face influenced by
+// more bones than the limit keeps its strongest ones. Per vertex, the weights of the combination's bones are
 // renormalised to sum to 1 and stored in the order of the places. E_INVALIDARG when the skin's
 // vertex count differs from the mesh's or maxInfluences is 0.
-HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint32_t maxInfluences, BlendedMesh& out);
+HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint32_t maxInfluences,
+                             BlendedMesh& out);
 
 } // namespace tessivo

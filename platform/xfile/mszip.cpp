@@ -10,7 +10,9 @@ namespace {
 constexpr std::size_t headerSize = 16;
 constexpr std::size_t dictionarySize = 32 * 1024;
 
-std::uint32_t readLe16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+std::uint32_t readLe16(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8);
+}
 std::uint32_t readLe32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
            (std::uint32_t(p[3]) << 24);
@@ -32,7 +34,8 @@ struct RawInflater {
 
 } // namespace
 
-bool inflateMsZip(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& out, std::string& error) {
+bool inflateMsZip(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& out,
+                  std::string& error) {
     out.clear();
     if (length < 4) {
         error = "compressed file ends before its uncompressed size";
@@ -40,7 +43,8 @@ bool inflateMsZip(const std::uint8_t* data, std::size_t length, std::vector<std:
     }
     const std::uint64_t total = readLe32(data);
     if (total < headerSize) {
-        error = "compressed file claims " + std::to_string(total) + " uncompressed bytes, less than its header";
+        error =
+            "compressed file claims " + std::to_string(total) + " uncompressed bytes, less than its header";
         return false;
     }
     if (total > maxInflatedFileSize || total > maxInflateRatio * length) {
@@ -87,8 +91,8 @@ bool inflateMsZip(const std::uint8_t* data, std::size_t length, std::vector<std:
         }
         if (!out.empty()) {
             const std::size_t dictLength = std::min(out.size(), dictionarySize);
-            if (inflateSetDictionary(&s, out.data() + out.size() - dictLength, static_cast<uInt>(dictLength)) !=
-                Z_OK) {
+            if (inflateSetDictionary(&s, out.data() + out.size() - dictLength,
+                                     static_cast<uInt>(dictLength)) != Z_OK) {
                 error = "zlib refused the dictionary of block " + std::to_string(block);
                 return false;
             }
@@ -100,7 +104,8 @@ bool inflateMsZip(const std::uint8_t* data, std::size_t length, std::vector<std:
         s.next_out = out.data() + start;
         s.avail_out = static_cast<uInt>(plainSize);
         const int result = inflate(&s, Z_FINISH);
-        const bool complete = s.avail_out == 0 && (result == Z_STREAM_END || result == Z_OK || result == Z_BUF_ERROR);
+        const bool complete =
+            s.avail_out == 0 && (result == Z_STREAM_END || result == Z_OK || result == Z_BUF_ERROR);
         if (!complete) {
             error = "compressed block " + std::to_string(block) + " does not inflate to its " +
                     std::to_string(plainSize) + " bytes";

@@ -16,6 +16,7 @@ inline constexpr std::uint64_t maxInflateRatio = 1024;
 // Inflates the bytes that follow the 16-byte file header. On success out holds the uncompressed
 // body (without the header, whose 16 bytes the stored total counts) and true is returned; otherwise
 // false with a one-line reason in error. The caller owns out.
-bool inflateMsZip(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& out, std::string& error);
+bool inflateMsZip(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& out,
+                  std::string& error);
 
 } // namespace tessivo::xfile

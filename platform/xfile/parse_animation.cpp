@@ -6,12 +6,16 @@ namespace {
 // Numbers per key of each key type; 3 is a matrix key too in some exporters' files.
 std::uint32_t valuesPerKey(std::uint32_t type) {
     switch (type) {
-    case 0: return 4;
+    case 0:
+        return 4;
     case 1:
-    case 2: return 3;
+    case 2:
+        return 3;
     case 3:
-    case 4: return 16;
-    default: return 0;
+    case 4:
+        return 16;
+    default:
+        return 0;
     }
 }
 
@@ -30,8 +34,8 @@ void parseAnimationKey(ParseContext& context, XAnimation& animation) {
         key.time = readDword(context, "key time");
         const std::uint32_t values = readDword(context, "key value count");
         if (values != expected) {
-            failAt(context, "AnimationKey of type " + std::to_string(type) + " has a key of " + std::to_string(values) +
-                                " values");
+            failAt(context, "AnimationKey of type " + std::to_string(type) + " has a key of " +
+                                std::to_string(values) + " values");
         }
         key.values.resize(values);
         for (float& value : key.values) {

@@ -20,9 +20,20 @@ struct ParseContext {
     XScene* scene = nullptr;
     std::vector<XMaterial> namedMaterials; // every named Material seen so far, for { Name } references
     std::vector<const XFrame*> openFrames; // frames being parsed, outermost first
-    std::uint64_t copyBudget = 0;          // elements that references may still copy
+    std::uint64_t copyBudget = 0;          // elements and name bytes that references may still copy
+    std::uint64_t searchBudget = 0;        // records that reference look-ups may still visit
     int depth = 0;
 };
+
+// Charges one record visited by a reference look-up; refuses files whose references would take
+// time out of proportion to their size.
+void chargeSearch(ParseContext& context);
+
+// Charges a copy made for a { name } reference against the file's size, so that references to
+// references cannot multiply the file; refuses once the budget is spent.
+void spendCopyBudget(ParseContext& context, std::uint64_t cost, const std::string& name);
+// What copying a material costs: one element plus its name and texture bytes.
+std::uint64_t materialCost(const XMaterial& material);
 
 // Throws XFormatError with what and the reader's position.
 [[noreturn]] void failAt(const ParseContext& context, const std::string& what);

@@ -45,17 +45,25 @@ FileHeader readFileHeader(const std::uint8_t* data, std::size_t length) {
 // --- references: { Name } inside a frame instances a frame or mesh parsed earlier ---
 
 std::uint64_t meshCost(const XMesh& mesh) {
-    std::uint64_t cost = 1 + mesh.positions.size() + mesh.faces.size() + mesh.normals.size() +
-                         mesh.normalFaces.size() + mesh.textureCoords.size() + mesh.vertexColors.size() +
-                         mesh.faceMaterials.size() + mesh.materials.size();
+    std::uint64_t cost = 1 + mesh.name.size() + mesh.positions.size() + mesh.normals.size() +
+                         mesh.textureCoords.size() + mesh.vertexColors.size() + mesh.faceMaterials.size();
+    for (const auto& face : mesh.faces) {
+        cost += face.size();
+    }
+    for (const auto& face : mesh.normalFaces) {
+        cost += face.size();
+    }
+    for (const XMaterial& material : mesh.materials) {
+        cost += materialCost(material);
+    }
     for (const XSkinWeights& skin : mesh.skinWeights) {
-        cost += 1 + skin.vertexIndices.size();
+        cost += 1 + skin.transformNodeName.size() + skin.vertexIndices.size();
     }
     return cost;
 }
 
 std::uint64_t frameCost(const XFrame& frame) {
-    std::uint64_t cost = 1;
+    std::uint64_t cost = 1 + frame.name.size();
     for (const XMesh& mesh : frame.meshes) {
         cost += meshCost(mesh);
     }
@@ -65,20 +73,22 @@ std::uint64_t frameCost(const XFrame& frame) {
     return cost;
 }
 
-const XFrame* findFrameIn(const std::vector<XFrame>& frames, const std::string& name) {
+const XFrame* findFrameIn(ParseContext& context, const std::vector<XFrame>& frames, const std::string& name) {
     for (const XFrame& frame : frames) {
+        chargeSearch(context);
         if (frame.name == name) {
             return &frame;
         }
-        if (const XFrame* found = findFrameIn(frame.children, name)) {
+        if (const XFrame* found = findFrameIn(context, frame.children, name)) {
             return found;
         }
     }
     return nullptr;
 }
 
-const XMesh* findMeshIn(const std::vector<XMesh>& meshes, const std::string& name) {
+const XMesh* findMeshIn(ParseContext& context, const std::vector<XMesh>& meshes, const std::string& name) {
     for (const XMesh& mesh : meshes) {
+        chargeSearch(context);
         if (mesh.name == name) {
             return &mesh;
         }
@@ -86,12 +96,13 @@ const XMesh* findMeshIn(const std::vector<XMesh>& meshes, const std::string& nam
     return nullptr;
 }
 
-const XMesh* findMeshIn(const std::vector<XFrame>& frames, const std::string& name) {
+const XMesh* findMeshIn(ParseContext& context, const std::vector<XFrame>& frames, const std::string& name) {
     for (const XFrame& frame : frames) {
-        if (const XMesh* found = findMeshIn(frame.meshes, name)) {
+        chargeSearch(context);
+        if (const XMesh* found = findMeshIn(context, frame.meshes, name)) {
             return found;
         }
-        if (const XMesh* found = findMeshIn(frame.children, name)) {
+        if (const XMesh* found = findMeshIn(context, frame.children, name)) {
             return found;
         }
     }
@@ -99,41 +110,34 @@ const XMesh* findMeshIn(const std::vector<XFrame>& frames, const std::string& na
 }
 
 // Completed frames only: earlier top-level frames, then the finished children of the open frames.
-const XFrame* findCompletedFrame(const ParseContext& context, const std::string& name) {
-    if (const XFrame* found = findFrameIn(context.scene->rootFrames, name)) {
+const XFrame* findCompletedFrame(ParseContext& context, const std::string& name) {
+    if (const XFrame* found = findFrameIn(context, context.scene->rootFrames, name)) {
         return found;
     }
     for (const XFrame* open : context.openFrames) {
-        if (const XFrame* found = findFrameIn(open->children, name)) {
+        if (const XFrame* found = findFrameIn(context, open->children, name)) {
             return found;
         }
     }
     return nullptr;
 }
 
-const XMesh* findCompletedMesh(const ParseContext& context, const std::string& name) {
-    if (const XMesh* found = findMeshIn(context.scene->topLevelMeshes, name)) {
+const XMesh* findCompletedMesh(ParseContext& context, const std::string& name) {
+    if (const XMesh* found = findMeshIn(context, context.scene->topLevelMeshes, name)) {
         return found;
     }
-    if (const XMesh* found = findMeshIn(context.scene->rootFrames, name)) {
+    if (const XMesh* found = findMeshIn(context, context.scene->rootFrames, name)) {
         return found;
     }
     for (const XFrame* open : context.openFrames) {
-        if (const XMesh* found = findMeshIn(open->meshes, name)) {
+        if (const XMesh* found = findMeshIn(context, open->meshes, name)) {
             return found;
         }
-        if (const XMesh* found = findMeshIn(open->children, name)) {
+        if (const XMesh* found = findMeshIn(context, open->children, name)) {
             return found;
         }
     }
     return nullptr;
-}
-
-void spendCopyBudget(ParseContext& context, std::uint64_t cost, const std::string& name) {
-    if (cost > context.copyBudget) {
-        failAt(context, "references to '" + name + "' expand beyond the file's size");
-    }
-    context.copyBudget -= cost;
 }
 
 void addReference(ParseContext& context, XFrame& frame, const std::string& name) {
@@ -264,6 +268,7 @@ void parseWholeFile(const std::uint8_t* data, std::size_t length, XScene& scene)
     context.tokens = makeTokenReader(body, bodyLength, header.binary, header.doubles);
     context.scene = &scene;
     context.copyBudget = bodyLength;
+    context.searchBudget = 16 * static_cast<std::uint64_t>(bodyLength) + 1'000'000;
     parseTopLevel(context);
 }
 

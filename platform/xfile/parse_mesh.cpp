@@ -14,7 +14,8 @@ Vec3 readVector(ParseContext& context, const char* what) {
 }
 
 // Reads nFaces polygons (count, then that many indices below indexLimit).
-std::vector<std::vector<std::uint32_t>> readFaces(ParseContext& context, std::uint32_t indexLimit, const char* what) {
+std::vector<std::vector<std::uint32_t>> readFaces(ParseContext& context, std::uint32_t indexLimit,
+                                                  const char* what) {
     const std::uint32_t faceCount = readDword(context, what);
     checkCount(context, faceCount, 4, what); // a corner count and at least three indices
     std::vector<std::vector<std::uint32_t>> faces(faceCount);
@@ -29,8 +30,8 @@ std::vector<std::vector<std::uint32_t>> readFaces(ParseContext& context, std::ui
         for (std::uint32_t& index : faces[f]) {
             index = readDword(context, what);
             if (index >= indexLimit) {
-                failAt(context, std::string(what) + " " + std::to_string(f) + " uses index " + std::to_string(index) +
-                                    " of " + std::to_string(indexLimit));
+                failAt(context, std::string(what) + " " + std::to_string(f) + " uses index " +
+                                    std::to_string(index) + " of " + std::to_string(indexLimit));
             }
         }
     }
@@ -93,8 +94,9 @@ void parseVertexColors(ParseContext& context, XMesh& mesh) {
     skipRemainingChildren(context);
 }
 
-const XMaterial* findMaterial(const ParseContext& context, const std::string& name) {
+const XMaterial* findMaterial(ParseContext& context, const std::string& name) {
     for (const XMaterial& material : context.namedMaterials) {
+        chargeSearch(context);
         if (material.name == name) {
             return &material;
         }
@@ -123,6 +125,7 @@ void parseMaterialList(ParseContext& context, XMesh& mesh) {
             if (material == nullptr) {
                 failAt(context, "material reference '" + childName + "' names no material");
             }
+            spendCopyBudget(context, materialCost(*material), childName);
             mesh.materials.push_back(*material);
         } else {
             enterObject(context);
@@ -141,8 +144,9 @@ void parseMaterialList(ParseContext& context, XMesh& mesh) {
     const std::size_t limit = mesh.materials.empty() ? 1 : mesh.materials.size();
     for (std::size_t f = 0; f < mesh.faceMaterials.size(); ++f) {
         if (mesh.faceMaterials[f] >= limit) {
-            failAt(context, "face " + std::to_string(f) + " uses material " + std::to_string(mesh.faceMaterials[f]) +
-                                " of " + std::to_string(mesh.materials.size()));
+            failAt(context, "face " + std::to_string(f) + " uses material " +
+                                std::to_string(mesh.faceMaterials[f]) + " of " +
+                                std::to_string(mesh.materials.size()));
         }
     }
 }
@@ -218,7 +222,7 @@ void parseMaterial(ParseContext& context, XMaterial& material) {
 void parseMesh(ParseContext& context, XMesh& mesh) {
     enterObject(context);
     const std::uint32_t vertexCount = readDword(context, "Mesh vertex count");
-    checkCount(context, vertexCount, 3, "Mesh");
+    checkCount(context, vertexCount, 3, "Mesh vertex list");
     mesh.positions.resize(vertexCount);
     for (Vec3& p : mesh.positions) {
         p = readVector(context, "vertex");

@@ -8,18 +8,29 @@ namespace {
 
 std::string describe(const Token& token) {
     switch (token.kind) {
-    case TokenKind::End: return "the end of the file";
-    case TokenKind::Name: return "name '" + std::string(token.text.substr(0, 40)) + "'";
-    case TokenKind::Template: return "'template'";
-    case TokenKind::String: return "a string";
+    case TokenKind::End:
+        return "the end of the file";
+    case TokenKind::Name:
+        return "name '" + std::string(token.text.substr(0, 40)) + "'";
+    case TokenKind::Template:
+        return "'template'";
+    case TokenKind::String:
+        return "a string";
     case TokenKind::Integer:
-    case TokenKind::Float: return "number " + std::to_string(token.number);
-    case TokenKind::Guid: return "a GUID";
-    case TokenKind::OpenBrace: return "'{'";
-    case TokenKind::CloseBrace: return "'}'";
-    case TokenKind::Comma: return "','";
-    case TokenKind::Semicolon: return "';'";
-    case TokenKind::Other: return "punctuation";
+    case TokenKind::Float:
+        return "number " + std::to_string(token.number);
+    case TokenKind::Guid:
+        return "a GUID";
+    case TokenKind::OpenBrace:
+        return "'{'";
+    case TokenKind::CloseBrace:
+        return "'}'";
+    case TokenKind::Comma:
+        return "','";
+    case TokenKind::Semicolon:
+        return "';'";
+    case TokenKind::Other:
+        return "punctuation";
     }
     return "a token";
 }
@@ -34,6 +45,24 @@ bool isNameToken(const Token& token) {
 
 void failAt(const ParseContext& context, const std::string& what) {
     throw XFormatError(what + " at " + describePosition(context.tokens));
+}
+
+void chargeSearch(ParseContext& context) {
+    if (context.searchBudget == 0) {
+        failAt(context, "references take too long to resolve");
+    }
+    --context.searchBudget;
+}
+
+void spendCopyBudget(ParseContext& context, std::uint64_t cost, const std::string& name) {
+    if (cost > context.copyBudget) {
+        failAt(context, "references to '" + name + "' expand beyond the file's size");
+    }
+    context.copyBudget -= cost;
+}
+
+std::uint64_t materialCost(const XMaterial& material) {
+    return 1 + material.name.size() + material.textureFilename.size();
 }
 
 void skipSeparators(ParseContext& context) {
@@ -145,24 +174,32 @@ void enterObject(ParseContext& context) {
     }
 }
 
-void leaveObject(ParseContext& context) { --context.depth; }
+void leaveObject(ParseContext& context) {
+    --context.depth;
+}
 
 void skipObjectBody(ParseContext& context) {
     int open = 1;
     while (open > 0) {
         const Token token = nextToken(context.tokens);
         switch (token.kind) {
-        case TokenKind::End: failAt(context, "the file ends inside an object");
+        case TokenKind::End:
+            failAt(context, "the file ends inside an object");
         case TokenKind::OpenBrace:
             ++open;
             if (context.depth + open > maxNestingDepth) {
                 failAt(context, "objects nested deeper than " + std::to_string(maxNestingDepth) + " levels");
             }
             break;
-        case TokenKind::CloseBrace: --open; break;
+        case TokenKind::CloseBrace:
+            --open;
+            break;
         case TokenKind::Integer:
-        case TokenKind::Float: skipListRest(context.tokens); break;
-        default: break;
+        case TokenKind::Float:
+            skipListRest(context.tokens);
+            break;
+        default:
+            break;
         }
     }
 }

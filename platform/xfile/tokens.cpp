@@ -31,7 +31,9 @@ std::uint32_t readLe32(const std::uint8_t* p) {
            (std::uint32_t(p[3]) << 24);
 }
 
-bool isSpace(std::uint8_t c) { return c <= ' '; }
+bool isSpace(std::uint8_t c) {
+    return c <= ' ';
+}
 
 // Characters that end a word in the text encoding.
 bool endsWord(std::uint8_t c) {
@@ -87,11 +89,27 @@ Token nextTextToken(TokenReader& r) {
         return std::string_view(reinterpret_cast<const char*>(d) + from, to - from);
     };
     switch (c) {
-    case '{': token.kind = TokenKind::OpenBrace; ++r.pos; return token;
-    case '}': token.kind = TokenKind::CloseBrace; ++r.pos; return token;
-    case ',': token.kind = TokenKind::Comma; ++r.pos; return token;
-    case ';': token.kind = TokenKind::Semicolon; ++r.pos; return token;
-    case '(': case ')': case '[': case ']': case '>':
+    case '{':
+        token.kind = TokenKind::OpenBrace;
+        ++r.pos;
+        return token;
+    case '}':
+        token.kind = TokenKind::CloseBrace;
+        ++r.pos;
+        return token;
+    case ',':
+        token.kind = TokenKind::Comma;
+        ++r.pos;
+        return token;
+    case ';':
+        token.kind = TokenKind::Semicolon;
+        ++r.pos;
+        return token;
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '>':
         token.kind = TokenKind::Other;
         token.text = view(r.pos, r.pos + 1);
         ++r.pos;
@@ -125,7 +143,8 @@ Token nextTextToken(TokenReader& r) {
         r.pos = end + 1;
         return token;
     }
-    default: break;
+    default:
+        break;
     }
     const std::size_t start = r.pos;
     while (r.pos < r.size && !endsWord(d[r.pos])) {
@@ -143,8 +162,8 @@ Token nextTextToken(TokenReader& r) {
 
 void need(const TokenReader& r, std::uint64_t bytes, const char* what) {
     if (bytes > r.size - r.pos) {
-        fail(r, std::string(what) + " needs " + std::to_string(bytes) + " bytes, " + std::to_string(r.size - r.pos) +
-                    " remain");
+        fail(r, std::string(what) + " needs " + std::to_string(bytes) + " bytes, " +
+                    std::to_string(r.size - r.pos) + " remain");
     }
 }
 
@@ -217,11 +236,21 @@ Token nextBinaryToken(TokenReader& r) {
         r.listLeft = count;
         return nextToken(r);
     }
-    case binOpenBrace: token.kind = TokenKind::OpenBrace; return token;
-    case binCloseBrace: token.kind = TokenKind::CloseBrace; return token;
-    case binComma: token.kind = TokenKind::Comma; return token;
-    case binSemicolon: token.kind = TokenKind::Semicolon; return token;
-    case binTemplate: token.kind = TokenKind::Template; return token;
+    case binOpenBrace:
+        token.kind = TokenKind::OpenBrace;
+        return token;
+    case binCloseBrace:
+        token.kind = TokenKind::CloseBrace;
+        return token;
+    case binComma:
+        token.kind = TokenKind::Comma;
+        return token;
+    case binSemicolon:
+        token.kind = TokenKind::Semicolon;
+        return token;
+    case binTemplate:
+        token.kind = TokenKind::Template;
+        return token;
     default:
         if ((id >= 12 && id <= 18) || (id >= 40 && id <= 52)) {
             token.kind = TokenKind::Other; // punctuation and type keywords of template declarations

@@ -47,8 +47,8 @@ struct TokenReader {
     std::size_t size = 0;
     std::size_t pos = 0;
     bool binary = false;
-    bool doubles = false;          // binary float lists hold 8-byte floats
-    std::uint32_t listLeft = 0;    // elements still to come from the current binary list
+    bool doubles = false;       // binary float lists hold 8-byte floats
+    std::uint32_t listLeft = 0; // elements still to come from the current binary list
     bool listIsFloat = false;
     bool hasPeeked = false;
     Token peeked;

@@ -13,7 +13,9 @@
 namespace tessivo::xfile {
 
 // One Material: diffuse colour with alpha, specular power and colour, emissive colour, and the
-// file name of its TextureFilename child ("" when it has none), bytes as written.
+// file name of its TextureFilename child ("" when it has none), bytes as written: the text between
+// the quotes is not unescaped, so a text file's "tiny\\skin.dds" keeps both backslashes (Windows
+// paths treat the pair as one separator).
 struct XMaterial {
     std::string name;
     Vec4 faceColor{1, 1, 1, 1};
@@ -37,14 +39,17 @@ struct XMesh {
     std::string name;
     std::vector<Vec3> positions;
     std::vector<std::vector<std::uint32_t>> faces;       // polygons, each >= 3 vertex indices
-    std::vector<Vec3> normals;                            // MeshNormals, empty when absent
+    std::vector<Vec3> normals;                           // MeshNormals as written (not normalised), or empty
     std::vector<std::vector<std::uint32_t>> normalFaces; // one per face, same corner counts
-    std::vector<std::array<float, 2>> textureCoords;      // MeshTextureCoords, one per vertex, or empty
-    std::vector<Vec4> vertexColors;                       // MeshVertexColors (r, g, b, a) per vertex, or empty
+    std::vector<std::array<float, 2>> textureCoords;     // MeshTextureCoords, one per vertex, or empty
+    std::vector<Vec4> vertexColors; // MeshVertexColors (r, g, b, a) per vertex, or empty;
+                                    // vertices the list leaves out are (1, 1, 1, 1)
     bool hasVertexColors = false;
-    std::vector<std::uint32_t> faceMaterials;             // MeshMaterialList: one material index per face
-    std::vector<XMaterial> materials;                     // inline or resolved by reference
-    bool hasSkinHeader = false;                           // XSkinMeshHeader present
+    std::vector<std::uint32_t> faceMaterials; // MeshMaterialList: one material index per face, or
+                                              // empty; a list shorter than the faces repeats its
+                                              // last index; every index < max(1, materials.size())
+    std::vector<XMaterial> materials;         // inline or resolved by reference, in list order
+    bool hasSkinHeader = false;               // XSkinMeshHeader present
     std::uint16_t maxSkinWeightsPerVertex = 0;
     std::uint16_t maxSkinWeightsPerFace = 0;
     std::uint16_t boneCount = 0;
@@ -60,11 +65,11 @@ struct XFrame {
     std::vector<XFrame> children;
 };
 
-// Key types of AnimationKey.
+// Key types of AnimationKey; a file's type 3 (16 values) is read as Matrix.
 enum class XKeyType : std::uint32_t { Rotation = 0, Scale = 1, Position = 2, Matrix = 4 };
 
-// One key: its time in ticks and its values (rotation: w, x, y, z; scale and position: x, y, z;
-// matrix: 16 values row by row).
+// One key: its time in ticks and its values as written (rotation: w, x, y, z, not normalised;
+// scale and position: x, y, z; matrix: 16 values row by row).
 struct XTimedKey {
     std::uint32_t time = 0;
     std::vector<float> values;
@@ -109,8 +114,8 @@ inline constexpr std::int32_t xErrorOutOfMemory = static_cast<std::int32_t>(0x80
 // corner, (0, i, i + 1) for i = 1 .. n - 2, in face order.
 struct XTriangles {
     std::vector<std::array<std::uint32_t, 3>> vertexIndices; // indices into XMesh::positions
-    std::vector<std::array<std::uint32_t, 3>> normalIndices; // indices into XMesh::normals; empty without normals
-    std::vector<std::uint32_t> sourceFaces;                  // the XMesh::faces entry each triangle came from
+    std::vector<std::array<std::uint32_t, 3>> normalIndices; // into XMesh::normals; empty without them
+    std::vector<std::uint32_t> sourceFaces;                  // the XMesh::faces entry of each triangle
 };
 
 // Triangulates mesh.faces (and mesh.normalFaces alongside); the caller owns the result.
@@ -119,6 +124,7 @@ XTriangles triangulateFaces(const XMesh& mesh);
 // Parses a whole .X file held in memory into out. Returns xOk, or a failure code with a one-line
 // reason in *error (when error is not null); out is then left empty. Never allocates more than the
 // remaining bytes can justify.
-std::int32_t parseXFile(const std::uint8_t* data, std::size_t length, XScene& out, std::string* error = nullptr);
+std::int32_t parseXFile(const std::uint8_t* data, std::size_t length, XScene& out,
+                        std::string* error = nullptr);
 
 } // namespace tessivo::xfile

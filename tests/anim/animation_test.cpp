@@ -10,7 +10,9 @@ namespace {
 
 constexpr float pi = 3.14159265358979f;
 
-Quat aboutZ(float angle) { return Quat{0, 0, std::sin(angle / 2), std::cos(angle / 2)}; }
+Quat aboutZ(float angle) {
+    return Quat{0, 0, std::sin(angle / 2), std::cos(angle / 2)};
+}
 
 void expectMatrixNear(const Mat4& actual, const Mat4& expected, float tolerance = 1e-5f) {
     for (int r = 0; r < 4; ++r) {
@@ -40,7 +42,8 @@ TEST(AnimationSet, SamplesInterpolateAndClampAtTheEnds) {
         float x;
         float angle;
     };
-    const Case cases[] = {{0, 0, 0}, {0.5, 2.5f, pi / 8}, {1, 5, pi / 4}, {2, 10, pi / 2}, {3, 10, pi / 2}, {-1, 0, 0}};
+    const Case cases[] = {{0, 0, 0},       {0.5, 2.5f, pi / 8}, {1, 5, pi / 4},
+                          {2, 10, pi / 2}, {3, 10, pi / 2},     {-1, 0, 0}};
     for (const Case& c : cases) {
         Vec3 s, t;
         Quat r;
@@ -59,8 +62,9 @@ TEST(AnimationSet, PeriodicPositionByPlaybackType) {
         double expected;
     };
     const Case cases[] = {
-        {PlaybackType::loop, 0.5, 0.5},  {PlaybackType::loop, 2.5, 0.5},     {PlaybackType::loop, 4.0, 0.0},
-        {PlaybackType::loop, -0.5, 1.5}, {PlaybackType::once, 2.5, 2.0},     {PlaybackType::once, 0.75, 0.75},
+        {PlaybackType::loop, 0.5, 0.5},     {PlaybackType::loop, 2.5, 0.5},
+        {PlaybackType::loop, 4.0, 0.0},     {PlaybackType::loop, -0.5, 1.5},
+        {PlaybackType::once, 2.5, 2.0},     {PlaybackType::once, 0.75, 0.75},
         {PlaybackType::pingPong, 2.5, 1.5}, {PlaybackType::pingPong, 4.5, 0.5},
     };
     for (const Case& c : cases) {
@@ -107,7 +111,7 @@ TEST_F(ControllerFixture, AdvanceWritesScaleRotationTranslationIntoBoundOutputs)
     EXPECT_DOUBLE_EQ(controller->time, 1.0);
     expectMatrixNear(bone, matrixMultiply(matrixRotationZ(pi / 4), matrixTranslation(5, 0, 0)));
     expectMatrixNear(other, matrixTranslation(7, 8, 9)); // no animation of that name: untouched
-    ASSERT_EQ(advanceTime(*controller, 1.5), S_OK);   // 2.5 s loops to 0.5 s
+    ASSERT_EQ(advanceTime(*controller, 1.5), S_OK);      // 2.5 s loops to 0.5 s
     EXPECT_DOUBLE_EQ(controller->time, 2.5);
     expectMatrixNear(bone, matrixMultiply(matrixRotationZ(pi / 8), matrixTranslation(2.5f, 0, 0)));
 }

@@ -12,8 +12,8 @@ namespace {
 std::vector<std::uint8_t> cameraBuffer(int width, int height) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 3), 0);
     for (int x = 0; x < width; ++x) {
-        pixels[static_cast<std::size_t>(((height - 1) * width + x) * 3 + 2)] = 255;  // top: red
-        pixels[static_cast<std::size_t>(x * 3 + 1)] = 255;                           // bottom: green
+        pixels[static_cast<std::size_t>(((height - 1) * width + x) * 3 + 2)] = 255; // top: red
+        pixels[static_cast<std::size_t>(x * 3 + 1)] = 255;                          // bottom: green
     }
     return pixels;
 }
@@ -24,7 +24,7 @@ TEST(Background, CameraFrameWrapsTheBufferAndWorkImageCopiesIt) {
     EXPECT_EQ(frame.data, pixels.data());
     const cv::Mat work = makeWorkImage(frame, 8, 6);
     EXPECT_NE(work.data, pixels.data());
-    pixels[0] = 77;  // the camera refills its buffer: the frame's work image must not change
+    pixels[0] = 77; // the camera refills its buffer: the frame's work image must not change
     EXPECT_EQ(work.at<cv::Vec3b>(0, 0)[0], 0);
 }
 
@@ -60,7 +60,7 @@ TEST(Background, FillWritesBgrxRowsAtThePitchRoundedDownToFour) {
             picture.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(10 * y + x), 100, 200);
         }
     }
-    const std::size_t pitch = 15;  // rounded down: rows start 12 bytes apart
+    const std::size_t pitch = 15; // rounded down: rows start 12 bytes apart
     std::vector<std::uint8_t> texture(12 * 2 + 8, 0xEE);
     fillBgrx(picture, 3, 2, texture.data(), pitch);
     for (int y = 0; y < 2; ++y) {
@@ -72,7 +72,7 @@ TEST(Background, FillWritesBgrxRowsAtThePitchRoundedDownToFour) {
             EXPECT_EQ(p[3], 0);
         }
     }
-    EXPECT_EQ(texture[24], 0xEE);  // nothing written past the last row
+    EXPECT_EQ(texture[24], 0xEE); // nothing written past the last row
 }
 
 } // namespace

@@ -22,7 +22,9 @@ struct ConfigCase {
     std::string scriptName;
 };
 
-void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConfigCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConfigTable : public ::testing::TestWithParam<ConfigCase> {};
 
@@ -51,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"resolutionOnly", "resolution = {800, 600}", true, 800, 600, 800, 600, "ar.dat"},
         ConfigCase{"screenXWidensWindowOnly", "resolution = {800, 600}\nscreenX = 1024", true, 800, 600, 1024,
                    600, "ar.dat"},
-        ConfigCase{"screenBeforeResolutionStillWins", "screenY = 300\nresolution = {800, 600}", true, 800, 600,
-                   800, 300, "ar.dat"},
+        ConfigCase{"screenBeforeResolutionStillWins", "screenY = 300\nresolution = {800, 600}", true, 800,
+                   600, 800, 300, "ar.dat"},
         ConfigCase{"numericTextPassesNumberTest", "screenX = '1000'", true, 640, 480, 1000, 480, "ar.dat"},
         ConfigCase{"fractionsTruncateTowardZero", "resolution = {1.9, -0.5}", true, 1, 0, 1, 0, "ar.dat"},
         ConfigCase{"negativeFraction", "resolution = {-1.9, 2.99}", true, -1, 2, -1, 2, "ar.dat"},
@@ -84,10 +86,10 @@ TEST(Config, AssetKeySuffixTakenOnlyWhenValid) {
     };
     const Case cases[] = {
         {"assetKeySuffix = 'XyZ'", "XyZ"},
-        {"assetKeySuffix = 'ab'", "XyZ"},       // too short: ignored, the earlier one stays
-        {"assetKeySuffix = 'abcd'", "XyZ"},     // too long
-        {"assetKeySuffix = 'a\\tb'", "XyZ"},    // not printable
-        {"assetKeySuffix = 123", "XyZ"},        // not a string
+        {"assetKeySuffix = 'ab'", "XyZ"},    // too short: ignored, the earlier one stays
+        {"assetKeySuffix = 'abcd'", "XyZ"},  // too long
+        {"assetKeySuffix = 'a\\tb'", "XyZ"}, // not printable
+        {"assetKeySuffix = 123", "XyZ"},     // not a string
         {"assetKeySuffix = 'tsv'", "tsv"},
     };
     for (const Case& c : cases) {
@@ -110,8 +112,14 @@ TEST(Config, TruncationTowardZero) {
     const struct {
         double in;
         int out;
-    } cases[] = {{1.9, 1},         {-0.5, 0},        {-1.9, -1}, {2147483647.9, INT_MAX}, {-2147483648.0, INT_MIN},
-                 {1e300, INT_MAX}, {-1e300, INT_MIN}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+    } cases[] = {{1.9, 1},
+                 {-0.5, 0},
+                 {-1.9, -1},
+                 {2147483647.9, INT_MAX},
+                 {-2147483648.0, INT_MIN},
+                 {1e300, INT_MAX},
+                 {-1e300, INT_MIN},
+                 {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(truncateToInt(c.in), c.out) << c.in;
     }

@@ -13,13 +13,15 @@ TEST(DeviceChecks, AcceptsOnlyBackBuffersThatBlendBothWays) {
         bool asRenderTarget;
         bool accepted;
     };
-    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    const Case cases[] = {
+        {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
     for (const Case& c : cases) {
         DeviceCaps caps;
         caps.backBufferBlendsAsTexture = c.asTexture;
         caps.backBufferBlendsAsRenderTarget = c.asRenderTarget;
         ::testing::internal::CaptureStderr();
-        const bool accepted = isDeviceAcceptable(caps, PixelFormat::x8r8g8b8, PixelFormat::a8r8g8b8, true, nullptr);
+        const bool accepted =
+            isDeviceAcceptable(caps, PixelFormat::x8r8g8b8, PixelFormat::a8r8g8b8, true, nullptr);
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(accepted, c.accepted);
         EXPECT_EQ(err.find("ハードウェアがサポートされていません") != std::string::npos, !c.accepted) << err;
@@ -33,7 +35,10 @@ TEST(DeviceChecks, WeakDevicesGetSoftwareVertexProcessing) {
         int vsMinor;
         bool software;
     };
-    const Case cases[] = {{true, 3, 0, false}, {true, 1, 1, false}, {true, 1, 0, true}, {false, 3, 0, true},
+    const Case cases[] = {{true, 3, 0, false},
+                          {true, 1, 1, false},
+                          {true, 1, 0, true},
+                          {false, 3, 0, true},
                           {true, 0, 0, true}};
     for (const Case& c : cases) {
         DeviceCaps caps;

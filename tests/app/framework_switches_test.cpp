@@ -31,9 +31,9 @@ TEST(FrameworkSwitches, ReadsValuesAndIgnoresTheRest) {
 }
 
 TEST(FrameworkSwitches, MalformedValuesChangeNothing) {
-    const FrameworkSwitches s = parse({"-quitafterframe:x", "-quitafterframe:", "-width:-3", "-forcevsync:2",
-                                       "-constantframetime:-1", "-dumpframes:1,a:dir", "-dumpframes:1,2",
-                                       "-startx", "/windowed"});
+    const FrameworkSwitches s =
+        parse({"-quitafterframe:x", "-quitafterframe:", "-width:-3", "-forcevsync:2", "-constantframetime:-1",
+               "-dumpframes:1,a:dir", "-dumpframes:1,2", "-startx", "/windowed"});
     const FrameworkSwitches defaults;
     EXPECT_EQ(s.quitAfterFrame, defaults.quitAfterFrame);
     EXPECT_EQ(s.width, defaults.width);

@@ -71,8 +71,8 @@ TEST(Camera, NoSourceGivesNoPicture) {
     EXPECT_FALSE(source);
 }
 
-TEST(Camera, NamesMatchExactlyAndCaseSensitively) {
-    // No clip prefix: only webcams whose card name is the exact text could open.
+TEST(Camera, UnknownNamesOpenNothing) {
+    // Without the clip prefix a name only opens a webcam whose card name is exactly that text.
     for (const std::string& listed : listCameraNames()) {
         EXPECT_FALSE(listed.empty());
     }

@@ -48,11 +48,11 @@ TEST(SequencePattern, ExpandsOneDecimalConversion) {
         std::optional<std::string> path;
     };
     const Case cases[] = {
-        {"f%04d.png", 7, "f0007.png"},      {"f%d.png", 12, "f12.png"},
-        {"f%3d.png", 5, "f  5.png"},        {"100%%/f%02d.png", 3, "100%/f03.png"},
+        {"f%04d.png", 7, "f0007.png"},        {"f%d.png", 12, "f12.png"},
+        {"f%3d.png", 5, "f  5.png"},          {"100%%/f%02d.png", 3, "100%/f03.png"},
         {"f%04d.png", 123456, "f123456.png"}, {"f%s.png", 1, std::nullopt},
-        {"f%d_%d.png", 1, std::nullopt},    {"plain.png", 1, std::nullopt},
-        {"f%99d.png", 1, std::nullopt},     {"f%", 1, std::nullopt},
+        {"f%d_%d.png", 1, std::nullopt},      {"plain.png", 1, std::nullopt},
+        {"f%99d.png", 1, std::nullopt},       {"f%", 1, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sequenceFramePath(c.pattern, c.index), c.path) << c.pattern;
@@ -167,8 +167,8 @@ TEST(ClipOpen, FailsForWhatIsNoClip) {
     std::ofstream(folder / "notes.txt") << "no picture here";
     std::filesystem::create_directory(folder / "sub");
     const std::string paths[] = {
-        (folder / "missing.png").string(),   (folder / "missing/%04d.png").string(),
-        (folder / "notes.txt").string(),     (folder / "sub").string(),
+        (folder / "missing.png").string(), (folder / "missing/%04d.png").string(),
+        (folder / "notes.txt").string(),   (folder / "sub").string(),
         (folder / "f%s.png").string(),
     };
     for (const std::string& path : paths) {

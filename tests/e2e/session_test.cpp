@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -71,11 +71,12 @@ TEST(Session, UnreadableMainScriptStartsNoSession) {
 TEST(Session, ElapsedTimeIsSetBeforeEveryMain) {
     TESSIVO_REQUIRE_DISPLAY();
     // main overwrites elapsedTime; the host must set it again for the next frame.
-    const SceneDir scene(smallConfig, "function init() end\n"
-                                   "function main()\n"
-                                   "  if elapsedTime ~= 0.25 then error('elapsed ' .. tostring(elapsedTime)) end\n"
-                                   "  elapsedTime = 99\n"
-                                   "end\n");
+    const SceneDir scene(smallConfig,
+                         "function init() end\n"
+                         "function main()\n"
+                         "  if elapsedTime ~= 0.25 then error('elapsed ' .. tostring(elapsedTime)) end\n"
+                         "  elapsedTime = 99\n"
+                         "end\n");
     const RunResult run = scene.run({"-quitafterframe:8", "-constantframetime:0.25"});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0);
@@ -88,22 +89,38 @@ TEST(Session, ElapsedTimeIsSetBeforeEveryMain) {
     }
 }
 
-TEST(Session, NumberCameraIsTakenAsItsTextAndWithoutCamerasTheProgramEnds) {
+TEST(Session, UnopenableCameraFallsBackAndWithoutCamerasTheProgramEnds) {
     TESSIVO_REQUIRE_DISPLAY();
-    const SceneDir scene(smallConfig, "camera = 42\nfunction init() end\nfunction main() end\n");
-    const RunResult run = scene.run({"-quitafterframe:5"});
-    ASSERT_TRUE(run.exited) << run.err;
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(contains(run.err, "Error\n利用可能なカメラが見つかりませんでした\n")) << run.err;
-    const std::vector<std::string> lines = scene.log();
-    const int named = findLine(lines, "SETUP: Setting up specified device");
-    ASSERT_GE(named, 0);
-    EXPECT_EQ(findLine(lines, "SETUP: 42", named), named + 1);
-    const int fallback = findLine(lines, "INFO: Try another devices....", named);
-    EXPECT_GT(fallback, named);
-    EXPECT_GT(findLine(lines, "ERROR: Failed to setup capture device", fallback), fallback);
-    EXPECT_LT(findLine(lines, "INFO: initialization start"), 0);
-    EXPECT_EQ(lines.back(), "Application exit gracefully");
+    // The fallback to "the first camera that opens" finds nothing only where no webcam exists.
+    TempDir probe;
+    const RunResult cameras = runTessivo(probe.path(), {"-listcameras"}, 30.0);
+    if (!cameras.out.empty()) {
+        GTEST_SKIP() << "this machine has cameras: " << cameras.out;
+    }
+    struct Case {
+        std::string camera;  // the Lua expression assigned to camera
+        std::string name;    // the name as the log shows it
+    };
+    const Case cases[] = {
+        {"42", "42"},  // a number passes the string test and is taken as its text
+        {"'clip:/nonexistent/clip.png'", "clip:/nonexistent/clip.png"},
+    };
+    for (const Case& c : cases) {
+        const SceneDir scene(smallConfig, "camera = " + c.camera + "\nfunction init() end\nfunction main() end\n");
+        const RunResult run = scene.run({"-quitafterframe:5"});
+        ASSERT_TRUE(run.exited) << run.err;
+        EXPECT_NE(run.exitCode, 0) << c.name;
+        EXPECT_TRUE(contains(run.err, "Error\n利用可能なカメラが見つかりませんでした\n")) << run.err;
+        const std::vector<std::string> lines = scene.log();
+        const int named = findLine(lines, "SETUP: Setting up specified device");
+        ASSERT_GE(named, 0) << c.name;
+        EXPECT_EQ(findLine(lines, "SETUP: " + c.name, named), named + 1) << c.name;
+        const int fallback = findLine(lines, "INFO: Try another devices....", named);
+        EXPECT_GT(fallback, named) << c.name;
+        EXPECT_GT(findLine(lines, "ERROR: Failed to setup capture device", fallback), fallback) << c.name;
+        EXPECT_LT(findLine(lines, "INFO: initialization start"), 0) << c.name;
+        EXPECT_EQ(lines.back(), "Application exit gracefully") << c.name;
+    }
 }
 
 TEST(Session, WithoutCameraFramesShowTheClearColour) {
@@ -140,6 +157,18 @@ TEST(Session, ClosingTheWindowDuringInitWaitsForInitThenEnds) {
     EXPECT_LT(findLine(lines, "INFO: Rener Loop 0"), 0);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Application exit gracefully");
+}
+
+TEST(Session, IntervalTimerRunsAfterMainOnFrameTime) {
+    TESSIVO_REQUIRE_DISPLAY();
+    // 100 ms at 50 ms a frame: a tick after every second main.
+    const SceneDir scene(smallConfig, "function init() AR.setInterval('tick', 100) end\n"
+                                      "function main() io.write('m') end\n"
+                                      "function tick() io.write('t') end\n");
+    const RunResult run = scene.run({"-quitafterframe:6", "-constantframetime:0.05"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "mmtmmtmmt");
 }
 
 } // namespace

@@ -21,7 +21,7 @@ const std::vector<std::string> noDisplay{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VI
 TEST(Startup, ExactlyTwoArgumentsNameTheWorkingDirectory) {
     struct Case {
         const char* name;
-        std::vector<std::string> args;  // "SCENE" stands for the scene folder
+        std::vector<std::string> args; // "SCENE" stands for the scene folder
         bool sceneConfigRead;
     };
     const Case cases[] = {
@@ -40,7 +40,7 @@ TEST(Startup, ExactlyTwoArgumentsNameTheWorkingDirectory) {
         }
         const RunResult run = runTessivo(start.path(), args, 30.0, noDisplay);
         ASSERT_TRUE(run.exited) << c.name;
-        const std::vector<std::string> lines = readLogLines(start.path());  // the log stays where we started
+        const std::vector<std::string> lines = readLogLines(start.path()); // the log stays where we started
         ASSERT_FALSE(lines.empty()) << c.name;
         EXPECT_EQ(lines.front(), firstLine) << c.name;
         EXPECT_EQ(findLine(lines, "INFO: read config.lua...OK") >= 0, c.sceneConfigRead) << c.name;
@@ -51,11 +51,25 @@ TEST(Startup, ExactlyTwoArgumentsNameTheWorkingDirectory) {
 }
 
 TEST(Startup, OverlongWorkingDirectoryEndsAtOnceWithZero) {
-    TempDir start;
-    const RunResult run = runTessivo(start.path(), {std::string(300, 'd'), "-windowed"}, 30.0, noDisplay);
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(readLogLines(start.path()), std::vector<std::string>{firstLine});
+    // 258 bytes and its terminating zero fit the 259 the system accepts; one more does not.
+    struct Case {
+        std::size_t length;
+        bool endsAtOnce;
+    };
+    const Case cases[] = {{258, false}, {259, true}, {300, true}};
+    for (const Case& c : cases) {
+        TempDir start;
+        const RunResult run = runTessivo(start.path(), {std::string(c.length, 'd'), "-windowed"}, 30.0, noDisplay);
+        ASSERT_TRUE(run.exited) << c.length;
+        const std::vector<std::string> lines = readLogLines(start.path());
+        if (c.endsAtOnce) {
+            EXPECT_EQ(run.exitCode, 0) << c.length;
+            EXPECT_EQ(lines, std::vector<std::string>{firstLine}) << c.length;
+        } else {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), lastLine) << c.length;
+        }
+    }
 }
 
 TEST(Startup, ErrorWhileConfigRunsEndsWithStatusOneAndFlushedLog) {
@@ -146,6 +160,25 @@ TEST(Startup, WindowHasTheTitleAndTheConfiguredClientSize) {
     const std::vector<std::string> lines = readLogLines(scene.path());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), lastLine);
+}
+
+TEST(Startup, ListCamerasPrintsNamesAndEndsWithoutAWindow) {
+    TempDir scene;
+    ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\n"));
+    // With a display a window would keep the run going; -listcameras must end before one exists.
+    const RunResult run = runTessivo(scene.path(), {"-listcameras"}, 30.0);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0);
+    // One name a line: every line is a non-empty name (this machine may have no camera at all).
+    std::size_t start = 0;
+    while (start < run.out.size()) {
+        const std::size_t end = run.out.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << run.out;
+        EXPECT_GT(end, start) << run.out;
+        start = end + 1;
+    }
+    const std::vector<std::string> lines = readLogLines(scene.path());
+    EXPECT_LT(findLine(lines, "INFO: Start to load Lua file(ar.dat)"), 0);
 }
 
 } // namespace

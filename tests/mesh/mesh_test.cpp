@@ -6,7 +6,8 @@
 namespace tessivo {
 namespace {
 
-Mesh meshOf(std::vector<Vec3> positions, std::vector<std::uint32_t> indices, std::vector<std::uint32_t> attributes = {}) {
+Mesh meshOf(std::vector<Vec3> positions, std::vector<std::uint32_t> indices,
+            std::vector<std::uint32_t> attributes = {}) {
     Mesh mesh;
     mesh.components = vertexPosition;
     for (const Vec3& p : positions) {
@@ -15,7 +16,8 @@ Mesh meshOf(std::vector<Vec3> positions, std::vector<std::uint32_t> indices, std
         mesh.vertices.push_back(v);
     }
     mesh.indices = std::move(indices);
-    mesh.attributes = attributes.empty() ? std::vector<std::uint32_t>(mesh.indices.size() / 3, 0) : std::move(attributes);
+    mesh.attributes =
+        attributes.empty() ? std::vector<std::uint32_t>(mesh.indices.size() / 3, 0) : std::move(attributes);
     return mesh;
 }
 
@@ -53,8 +55,8 @@ TEST(ComputeAdjacency, SharedEdgesAndSplitVerticesAtOnePosition) {
 }
 
 TEST(SortFacesByAttribute, StableRunsWithVertexRanges) {
-    Mesh mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}},
-                       {0, 1, 2, 1, 3, 2, 2, 3, 4}, {1, 0, 1});
+    Mesh mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}}, {0, 1, 2, 1, 3, 2, 2, 3, 4},
+                       {1, 0, 1});
     const SortedFaces sorted = sortFacesByAttribute(mesh);
     EXPECT_EQ(sorted.faceOrder, (std::vector<std::uint32_t>{1, 0, 2}));
     EXPECT_EQ(sorted.indices, (std::vector<std::uint32_t>{1, 3, 2, 0, 1, 2, 2, 3, 4}));

@@ -23,7 +23,8 @@ Mesh strip(int quads, std::vector<std::uint32_t> quadAttributes = {}) {
     for (int i = 0; i < quads; ++i) {
         const std::uint32_t a = 2 * i, b = 2 * i + 1, c = 2 * i + 2, d = 2 * i + 3;
         mesh.indices.insert(mesh.indices.end(), {a, b, c, b, d, c});
-        const std::uint32_t attribute = quadAttributes.empty() ? 0 : quadAttributes[static_cast<std::size_t>(i)];
+        const std::uint32_t attribute =
+            quadAttributes.empty() ? 0 : quadAttributes[static_cast<std::size_t>(i)];
         mesh.attributes.insert(mesh.attributes.end(), {attribute, attribute});
     }
     return mesh;
@@ -127,18 +128,21 @@ TEST(ConvertToBlendedMesh, CombinationsSplitByBoneSetAndMaterialDuplicateSharedV
             EXPECT_EQ(combination.boneIds.size(), blended.influenceCount);
             EXPECT_EQ(combination.faceStart, faces);
             faces += combination.faceCount;
-            for (std::uint32_t f = combination.faceStart; f < combination.faceStart + combination.faceCount; ++f) {
+            for (std::uint32_t f = combination.faceStart; f < combination.faceStart + combination.faceCount;
+                 ++f) {
                 EXPECT_EQ(blended.mesh->attributes[f], i) << c.what;
                 float left = 1e9f;
                 for (int k = 0; k < 3; ++k) {
-                    left = std::min(left, blended.mesh->vertices[blended.mesh->indices[3 * f + k]].position.x);
+                    left =
+                        std::min(left, blended.mesh->vertices[blended.mesh->indices[3 * f + k]].position.x);
                 }
                 EXPECT_EQ(combination.attribId, c.quadAttributes[static_cast<std::size_t>(left)]) << c.what;
                 for (int k = 0; k < 3; ++k) {
                     const std::uint32_t v = blended.mesh->indices[3 * f + k];
                     EXPECT_GE(v, combination.vertexStart);
                     EXPECT_LT(v, combination.vertexStart + combination.vertexCount);
-                    const std::uint32_t column = static_cast<std::uint32_t>(blended.mesh->vertices[v].position.x);
+                    const std::uint32_t column =
+                        static_cast<std::uint32_t>(blended.mesh->vertices[v].position.x);
                     EXPECT_NEAR(blendedWeight(blended, v, c.columnBones[column]), 1.0f, 1e-6f) << c.what;
                 }
             }

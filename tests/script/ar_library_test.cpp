@@ -12,13 +12,17 @@
 namespace tessivo {
 namespace {
 
-int dummyCommand(lua_State*) { return 0; }
+int dummyCommand(lua_State*) {
+    return 0;
+}
 
 TEST(RegistrationTable, FollowsTheCommandOrderWhateverOrderFilesOfferThem) {
     // Offered out of order, with one name that is no AR command.
-    std::vector<ArCommand> offered = {
-        {"clearInterval", dummyCommand}, {"noSuchCommand", dummyCommand}, {"move", dummyCommand},
-        {"setTexturePath", dummyCommand}, {"loadMarker", dummyCommand}};
+    std::vector<ArCommand> offered = {{"clearInterval", dummyCommand},
+                                      {"noSuchCommand", dummyCommand},
+                                      {"move", dummyCommand},
+                                      {"setTexturePath", dummyCommand},
+                                      {"loadMarker", dummyCommand}};
     std::vector<luaL_Reg> table = makeRegistrationTable(offered);
     ASSERT_EQ(table.size(), 5u);
     EXPECT_STREQ(table[0].name, "setTexturePath");
@@ -45,10 +49,17 @@ struct TruncationCase {
 TEST(ToInt32, TruncatesTowardZeroAndMapsOutOfRangeToTheIndefiniteValue) {
     const std::int32_t indefinite = std::numeric_limits<std::int32_t>::min();
     const TruncationCase cases[] = {
-        {0.9, 0},           {-0.5, 0},          {1.9, 1},
-        {-1.9, -1},         {2147483647.9, 2147483647}, {-2147483648.9, -2147483647 - 1},
-        {2147483648.0, indefinite}, {-2147483649.0, indefinite}, {1e300, indefinite},
-        {std::nan(""), indefinite}, {-std::numeric_limits<double>::infinity(), indefinite},
+        {0.9, 0},
+        {-0.5, 0},
+        {1.9, 1},
+        {-1.9, -1},
+        {2147483647.9, 2147483647},
+        {-2147483648.9, -2147483647 - 1},
+        {2147483648.0, indefinite},
+        {-2147483649.0, indefinite},
+        {1e300, indefinite},
+        {std::nan(""), indefinite},
+        {-std::numeric_limits<double>::infinity(), indefinite},
     };
     for (const TruncationCase& c : cases) {
         EXPECT_EQ(toInt32(c.value), c.expected) << c.value;

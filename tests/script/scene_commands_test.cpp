@@ -29,9 +29,8 @@ TEST_F(SceneCommands, LightCommandsStoreFloatsWithoutNormalising) {
 
 TEST_F(SceneCommands, TypeErrorsChangeNothing) {
     const char* calls[] = {
-        "AR.setLightPosition(1, 2)",          "AR.setLightPosition(1, 'x', 3)",
-        "AR.setLightDirection(nil, 2, 3)",    "AR.setLightDirection(1, 2, {})",
-        "AR.setRenderMethod('fast')",         "AR.setRenderMethod()",
+        "AR.setLightPosition(1, 2)",      "AR.setLightPosition(1, 'x', 3)", "AR.setLightDirection(nil, 2, 3)",
+        "AR.setLightDirection(1, 2, {})", "AR.setRenderMethod('fast')",     "AR.setRenderMethod()",
     };
     figureEffectAvailable = true;
     for (const char* call : calls) {
@@ -67,7 +66,8 @@ TEST_F(SceneCommands, LightDefaultsKeepTheRenderMethod) {
     renderSettings.lightDirection = {4, 5, 6};
     renderSettings.renderMethod = 1;
     resetLightDefaults();
-    EXPECT_EQ(renderSettings.lightPosition.x + renderSettings.lightPosition.y + renderSettings.lightPosition.z,
+    EXPECT_EQ(renderSettings.lightPosition.x + renderSettings.lightPosition.y +
+                  renderSettings.lightPosition.z,
               0.0f);
     EXPECT_EQ(renderSettings.lightDirection.x, 0.0f);
     EXPECT_EQ(renderSettings.lightDirection.y, 0.0f);

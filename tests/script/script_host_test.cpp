@@ -233,7 +233,8 @@ TEST_F(ScriptHost, InitFailureEndsTheSessionAndTheProcess) {
         EXPECT_EXIT(runInit(state, hooks, initDone), ::testing::ExitedWithCode(initFailureExitStatus),
                     "Error\n初期化に失敗:\n.*stack traceback:")
             << script;
-        EXPECT_EQ(test::readTextFile("ar.log"), "topmost on\nERROR: Lua init Failed\n\nsession ended\n") << script;
+        EXPECT_EQ(test::readTextFile("ar.log"), "topmost on\nERROR: Lua init Failed\n\nsession ended\n")
+            << script;
         closeScriptHost(state);
         state_ = nullptr;
     }

@@ -48,7 +48,9 @@ CommandState::CommandState() : state_(luaL_newstate()) {
     lua_pop(state_, 1);
 }
 
-CommandState::~CommandState() { lua_close(state_); }
+CommandState::~CommandState() {
+    lua_close(state_);
+}
 
 std::string CommandState::run(const std::string& code) {
     if (luaL_loadstring(state_, code.c_str()) != 0 || lua_pcall(state_, 0, 0, 0) != 0) {

@@ -48,10 +48,8 @@ TEST_F(TimerCommands, SetIntervalRecordsNameAndTruncatedInterval) {
         int interval;
     };
     const Case cases[] = {
-        {"AR.setInterval('tick', 100)", "tick", 100},
-        {"AR.setInterval('tick', 99.9)", "tick", 99},
-        {"AR.setInterval('tick', -5)", "tick", 0},
-        {"AR.setInterval(7, '250')", "7", 250},
+        {"AR.setInterval('tick', 100)", "tick", 100}, {"AR.setInterval('tick', 99.9)", "tick", 99},
+        {"AR.setInterval('tick', -5)", "tick", 0},    {"AR.setInterval(7, '250')", "7", 250},
         {"AR.setInterval('tick', 1e12)", "tick", 0}, // out of the 32-bit range: the indefinite value
     };
     for (const Case& c : cases) {
@@ -74,11 +72,12 @@ TEST_F(TimerCommands, TypeErrorsLeaveTheTimerAsItWas) {
 
 TEST_F(TimerCommands, CalledEveryHundredMillisecondsOfFrameTimeUntilCleared) {
     ASSERT_EQ(state.run("AR.setInterval('tick', 100)"), "");
-    // 35 ms frames: another 100 ms have passed at frames 2 (105 ms), 5 (210), 8 (315) and 11 (420).
-    EXPECT_EQ(runFrames(12, 0.035f), (std::vector<int>{2, 5, 8, 11}));
+    // 31.25 ms frames (exact in binary): 100, 200, 300, 400 and 500 ms are passed at frames 3 (125 ms),
+    // 6 (218.75), 9 (312.5), 12 (406.25) and 15 (500): the time beyond each call counts towards the next.
+    EXPECT_EQ(runFrames(16, 0.03125f), (std::vector<int>{3, 6, 9, 12, 15}));
     ASSERT_EQ(state.run("AR.clearInterval(1, 'ignored', {})"), "");
     EXPECT_EQ(intervalTimer.intervalMs, 0);
-    EXPECT_EQ(runFrames(20, 0.035f).size(), 4u); // no call after clearInterval
+    EXPECT_EQ(runFrames(20, 0.03125f).size(), 5u); // no call after clearInterval
 }
 
 TEST_F(TimerCommands, SixtyHertzFramesGiveTenCallsASecond) {
@@ -108,8 +107,8 @@ TEST_F(TimerCommands, ErrorsAreShownAsMainErrorsAndTheStackStaysBalanced) {
 TEST_F(TimerCommands, ANameThatIsNoFunctionFailsEveryDueCall) {
     ASSERT_EQ(state.run("AR.setInterval('nothingHere', 50)"), "");
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runIntervalTimer(state.get(), 0.0625f), LUA_ERRRUN); // 62.5 ms: due, 12.5 carried
-    EXPECT_EQ(runIntervalTimer(state.get(), 0.03125f), 0);         // 43.75 ms: not due yet
+    EXPECT_EQ(runIntervalTimer(state.get(), 0.0625f), LUA_ERRRUN);  // 62.5 ms: due, 12.5 carried
+    EXPECT_EQ(runIntervalTimer(state.get(), 0.03125f), 0);          // 43.75 ms: not due yet
     EXPECT_EQ(runIntervalTimer(state.get(), 0.03125f), LUA_ERRRUN); // 75 ms
     ::testing::internal::GetCapturedStderr();
 }

@@ -66,7 +66,9 @@ std::vector<std::pair<std::string, std::string>> windowsNamed(const std::string&
 
 } // namespace
 
-std::string tessivoBinary() { return std::string(TESSIVO_BINARY_DIR) + "/app/tessivo"; }
+std::string tessivoBinary() {
+    return std::string(TESSIVO_BINARY_DIR) + "/app/tessivo";
+}
 
 RunningProcess startTessivo(const std::string& workingDirectory, const std::vector<std::string>& args,
                             const std::vector<std::string>& extraEnvironment) {
@@ -83,7 +85,10 @@ RunningProcess startTessivo(const std::string& workingDirectory, const std::vect
     for (char** e = environ; *e; ++e) {
         environment.emplace_back(*e);
     }
-    for (const auto& extra : extraEnvironment) {
+    // No sound card is needed: the dummy audio driver, unless the caller names another one.
+    std::vector<std::string> extras{"SDL_AUDIODRIVER=dummy"};
+    extras.insert(extras.end(), extraEnvironment.begin(), extraEnvironment.end());
+    for (const auto& extra : extras) {
         const std::string name = extra.substr(0, extra.find('=') + 1);
         std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
         environment.push_back(extra);
@@ -216,7 +221,9 @@ bool writeScene(const std::string& folder, const std::string& config, const std:
     return writeTextFile(folder + "/config.lua", config) && writeEncipheredFile(folder + "/ar.dat", script);
 }
 
-cv::Mat readPicture(const std::string& path) { return cv::imread(path, cv::IMREAD_COLOR); }
+cv::Mat readPicture(const std::string& path) {
+    return cv::imread(path, cv::IMREAD_COLOR);
+}
 
 TempDir::TempDir() {
     char pattern[] = "/tmp/tessivo-test-XXXXXX";
@@ -236,7 +243,9 @@ bool displayAvailable() {
     return display && *display;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 std::size_t countOf(const std::string& text, const std::string& part) {
     std::size_t n = 0;

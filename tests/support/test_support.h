@@ -13,13 +13,13 @@ namespace tessivo::test {
 
 // How one run ended and what it printed.
 struct RunResult {
-    bool exited = false;    // ended through exit (exitCode is valid)
+    bool exited = false; // ended through exit (exitCode is valid)
     int exitCode = -1;
     bool signalled = false; // ended by a signal (signal is valid)
     int signal = 0;
-    bool timedOut = false;  // killed by us after the timeout
-    std::string out;        // standard output
-    std::string err;        // standard error
+    bool timedOut = false; // killed by us after the timeout
+    std::string out;       // standard output
+    std::string err;       // standard error
 };
 
 // A run in progress, from startTessivo.
@@ -34,7 +34,7 @@ std::string tessivoBinary();
 
 // Starts tessivo with args (argv[1..]) in workingDirectory, standard output and error going to
 // files. extraEnvironment entries are NAME=VALUE texts that replace or extend the inherited
-// environment ("DISPLAY=" runs without a display).
+// environment ("DISPLAY=" runs without a display). SDL_AUDIODRIVER is "dummy" unless given.
 RunningProcess startTessivo(const std::string& workingDirectory, const std::vector<std::string>& args,
                             const std::vector<std::string>& extraEnvironment = {});
 
@@ -67,13 +67,15 @@ std::vector<std::string> readLogLines(const std::string& folder);
 bool writeTextFile(const std::string& path, const std::string& text);
 
 // Writes plain enciphered under the key of path's base name and suffix, as the asset reader reads it.
-bool writeEncipheredFile(const std::string& path, const std::string& plain, const std::string& suffix = "tsv");
+bool writeEncipheredFile(const std::string& path, const std::string& plain,
+                         const std::string& suffix = "tsv");
 
 // The main script of a scene that does nothing: init and main are empty.
 inline constexpr const char* emptyMainScript = "function init() end\nfunction main() end\n";
 
 // Writes folder/config.lua and the enciphered main script folder/ar.dat. Returns false on failure.
-bool writeScene(const std::string& folder, const std::string& config, const std::string& script = emptyMainScript);
+bool writeScene(const std::string& folder, const std::string& config,
+                const std::string& script = emptyMainScript);
 
 // Reads a PNG (or any picture OpenCV reads) as 8-bit BGR; empty when it cannot be read.
 cv::Mat readPicture(const std::string& path);
@@ -119,9 +121,9 @@ int findLine(const std::vector<std::string>& lines, const std::string& text, int
 } // namespace tessivo::test
 
 // Skips the current test when no X display is there (scripts/run-tests provides one through Xvfb).
-#define TESSIVO_REQUIRE_DISPLAY()                                                                      \
-    do {                                                                                               \
-        if (!::tessivo::test::displayAvailable()) {                                                    \
-            GTEST_SKIP() << "needs an X display (DISPLAY is unset); run under xvfb-run";             \
-        }                                                                                              \
+#define TESSIVO_REQUIRE_DISPLAY()                                                                            \
+    do {                                                                                                     \
+        if (!::tessivo::test::displayAvailable()) {                                                          \
+            GTEST_SKIP() << "needs an X display (DISPLAY is unset); run under xvfb-run";                     \
+        }                                                                                                    \
     } while (0)

@@ -137,7 +137,7 @@ TEST_F(MarkerCommands, SetThresholdIgnoresNonNumbers) {
         double threshold;
     };
     const Case cases[] = {
-        {"AR.setThreshold('abc')", 2.5}, {"AR.setThreshold()", 2.5}, {"AR.setThreshold('4')", 4.0},
+        {"AR.setThreshold('abc')", 2.5}, {"AR.setThreshold()", 2.5},    {"AR.setThreshold('4')", 4.0},
         {"AR.setThreshold(1.25)", 1.25}, {"AR.setThreshold({})", 1.25},
     };
     for (const Case& c : cases) {
@@ -162,14 +162,16 @@ TEST(MarkerPattern, NearestNeighbourTo64) {
         ASSERT_EQ(pattern.type(), CV_8UC3);
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 64; ++x) {
-                const cv::Vec3b expected = c.picture.at<cv::Vec3b>(y * c.picture.rows / 64, x * c.picture.cols / 64);
+                const cv::Vec3b expected =
+                    c.picture.at<cv::Vec3b>(y * c.picture.rows / 64, x * c.picture.cols / 64);
                 ASSERT_EQ(pattern.at<cv::Vec3b>(y, x), expected) << c.name << " at " << x << "," << y;
             }
         }
     }
     // An alpha channel is dropped; a picture that is no picture gives none.
     cv::Mat withAlpha(64, 64, CV_8UC4, cv::Scalar(10, 20, 30, 40));
-    const cv::Mat fromAlpha = loadMarkerPattern(writePictureAsset(folder.path, "alpha.png", withAlpha).c_str());
+    const cv::Mat fromAlpha =
+        loadMarkerPattern(writePictureAsset(folder.path, "alpha.png", withAlpha).c_str());
     ASSERT_FALSE(fromAlpha.empty());
     EXPECT_EQ(fromAlpha.at<cv::Vec3b>(5, 5), cv::Vec3b(10, 20, 30));
     std::ofstream(folder.path / "junk.png") << "not a picture";

@@ -106,7 +106,11 @@ TEST(BestMatch, TiesGoToTheEarlierRotationThenTheEarlierPattern) {
     const Case cases[] = {
         {"two equal patterns", {other, fixture.q, fixture.q, fixture.q}, {fixture.q, fixture.q}, 0, 1},
         {"two equal rotations", {other, fixture.q, other, fixture.q}, {fixture.q}, 0, 1},
-        {"earlier rotation beats earlier pattern", {other, fixture.q, fixture.q, fixture.q}, {fixture.q, other}, 1, 0},
+        {"earlier rotation beats earlier pattern",
+         {other, fixture.q, fixture.q, fixture.q},
+         {fixture.q, other},
+         1,
+         0},
     };
     for (const Case& c : cases) {
         const CandidateMatch match = bestMatch(c.rotations, registryOfGrey(c.patterns));
@@ -128,8 +132,19 @@ TEST(DetectMarkers, CornerZeroFollowsThePatternUnderQuarterTurns) {
         ASSERT_EQ(detections->size(), 1u);
         EXPECT_EQ((*detections)[0].markerIndex, 1);
         EXPECT_GT((*detections)[0].score, 0.6);
-        EXPECT_LT(largestCornerError((*detections)[0].corners, frame.truth[0].workCorners), 4.0) << "turn " << turn;
+        EXPECT_LT(largestCornerError((*detections)[0].corners, frame.truth[0].workCorners), 4.0)
+            << "turn " << turn;
     }
+}
+
+TEST(DetectMarkers, AMarkerRegisteredTwiceIsTheEarlierIndex) {
+    const cv::Mat picture = scenegen::makeTestMarkerPicture(14);
+    const scenegen::SceneFrame frame = renderMarkers({placedMarker(picture, 60, 20, 0, 0, 650)});
+    int count = 0;
+    const auto detections = detectMarkers(
+        frame.workImage, registryOf({scenegen::makeTestMarkerPicture(15), picture, picture}), count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ((*detections)[0].markerIndex, 1);
 }
 
 TEST(DetectMarkers, TopDownPictureShowsPatternsMirrored) {
@@ -142,7 +157,8 @@ TEST(DetectMarkers, TopDownPictureShowsPatternsMirrored) {
 }
 
 TEST(DetectMarkers, NoPatternsNoDetections) {
-    const scenegen::SceneFrame frame = renderMarkers({placedMarker(scenegen::makeTestMarkerPicture(1), 0, 0, 0, 0, 600)});
+    const scenegen::SceneFrame frame =
+        renderMarkers({placedMarker(scenegen::makeTestMarkerPicture(1), 0, 0, 0, 0, 600)});
     int count = 5;
     const auto detections = detectMarkers(frame.workImage, MarkerRegistry{}, count);
     ASSERT_TRUE(detections.has_value());
@@ -150,12 +166,28 @@ TEST(DetectMarkers, NoPatternsNoDetections) {
     EXPECT_TRUE(detections->empty());
 }
 
+TEST(DetectMarkers, PicturesOtherThanEightBitColourHaveNoDetections) {
+    const cv::Mat picture = scenegen::makeTestMarkerPicture(1);
+    const scenegen::SceneFrame frame = renderMarkers({placedMarker(picture, 0, 0, 0, 0, 600)});
+    cv::Mat withAlpha, grey;
+    cv::cvtColor(frame.workImage, withAlpha, cv::COLOR_BGR2BGRA);
+    cv::cvtColor(frame.workImage, grey, cv::COLOR_BGR2GRAY);
+    for (const cv::Mat& image : {cv::Mat(), withAlpha, grey}) {
+        int count = 5;
+        const auto detections = detectMarkers(image, registryOf({picture}), count);
+        ASSERT_TRUE(detections.has_value());
+        EXPECT_TRUE(detections->empty());
+        EXPECT_EQ(count, 0);
+    }
+}
+
 TEST(DetectMarkers, TwoPrintsOfOneMarkerGiveTwoRecords) {
     const cv::Mat picture = scenegen::makeTestMarkerPicture(6);
-    const scenegen::SceneFrame frame =
-        renderMarkers({placedMarker(picture, 0, 0, -150, 0, 700), placedMarker(picture, 20, 30, 150, 0, 700)});
+    const scenegen::SceneFrame frame = renderMarkers(
+        {placedMarker(picture, 0, 0, -150, 0, 700), placedMarker(picture, 20, 30, 150, 0, 700)});
     int count = 0;
-    const auto detections = detectMarkers(frame.workImage, registryOf({scenegen::makeTestMarkerPicture(7), picture}), count);
+    const auto detections =
+        detectMarkers(frame.workImage, registryOf({scenegen::makeTestMarkerPicture(7), picture}), count);
     ASSERT_EQ(count, 2);
     for (const MarkerDetection& d : *detections) {
         EXPECT_EQ(d.markerIndex, 1);

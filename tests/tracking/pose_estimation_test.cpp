@@ -22,10 +22,12 @@ std::vector<float> squareModel(float offsetX = 0.0f) {
 std::vector<float> imageOf(const std::vector<float>& model, const scenegen::ScenePose& pose) {
     std::vector<float> image;
     for (std::size_t p = 0; p < model.size(); p += 3) {
-        const double c[3] = {
-            pose.rotation[0] * model[p] + pose.rotation[1] * model[p + 1] + pose.rotation[2] * model[p + 2] + pose.translation[0],
-            pose.rotation[3] * model[p] + pose.rotation[4] * model[p + 1] + pose.rotation[5] * model[p + 2] + pose.translation[1],
-            pose.rotation[6] * model[p] + pose.rotation[7] * model[p + 1] + pose.rotation[8] * model[p + 2] + pose.translation[2]};
+        const double c[3] = {pose.rotation[0] * model[p] + pose.rotation[1] * model[p + 1] +
+                                 pose.rotation[2] * model[p + 2] + pose.translation[0],
+                             pose.rotation[3] * model[p] + pose.rotation[4] * model[p + 1] +
+                                 pose.rotation[5] * model[p + 2] + pose.translation[1],
+                             pose.rotation[6] * model[p] + pose.rotation[7] * model[p + 1] +
+                                 pose.rotation[8] * model[p + 2] + pose.translation[2]};
         image.push_back(static_cast<float>(focal * c[0] / c[2]));
         image.push_back(static_cast<float>(focal * c[1] / c[2]));
     }
@@ -48,14 +50,17 @@ TEST(EstimatePose, KnownPosesOfASquareComeBack) {
     for (const PoseCase& c : cases) {
         const std::vector<float> image = imageOf(model, c.pose);
         float rotation[9], translation[3];
-        const float error = estimatePose(4, model.data(), image.data(), focal, PoseTermination{}, rotation, translation);
+        const float error =
+            estimatePose(4, model.data(), image.data(), focal, PoseTermination{}, rotation, translation);
         EXPECT_GE(error, 0.0f) << c.name;
         EXPECT_LT(error, 0.01f) << c.name;
         for (int e = 0; e < 9; ++e) {
-            EXPECT_NEAR(rotation[e], c.pose.rotation[static_cast<std::size_t>(e)], 1e-3) << c.name << " r" << e;
+            EXPECT_NEAR(rotation[e], c.pose.rotation[static_cast<std::size_t>(e)], 1e-3)
+                << c.name << " r" << e;
         }
         for (int e = 0; e < 3; ++e) {
-            EXPECT_NEAR(translation[e] / c.pose.translation[2], c.pose.translation[static_cast<std::size_t>(e)] / c.pose.translation[2], 1e-3)
+            EXPECT_NEAR(translation[e] / c.pose.translation[2],
+                        c.pose.translation[static_cast<std::size_t>(e)] / c.pose.translation[2], 1e-3)
                 << c.name << " t" << e;
         }
     }
@@ -68,7 +73,8 @@ TEST(EstimatePose, MirrorSolutionWithACornerBehindTheCameraIsNotTaken) {
     const std::vector<float> image = imageOf(model, pose);
     float rotation[9], translation[3];
     PoseSolveTrace trace;
-    const float error = estimatePose(4, model.data(), image.data(), focal, PoseTermination{}, rotation, translation, &trace);
+    const float error =
+        estimatePose(4, model.data(), image.data(), focal, PoseTermination{}, rotation, translation, &trace);
     EXPECT_GE(error, 0.0f);
     EXPECT_LT(error, 0.05f);
     EXPECT_EQ(trace.passes[1], 0) << "the mirror solution was followed";
@@ -111,7 +117,8 @@ TEST(EstimatePose, PassLimitOnlyRunsEveryPass) {
         float rotation[9], translation[3];
         PoseSolveTrace trace;
         PoseTermination onlyLimit{terminateAtPassLimit, c.limit, 0.00001};
-        const float error = estimatePose(4, model.data(), image.data(), focal, onlyLimit, rotation, translation, &trace);
+        const float error =
+            estimatePose(4, model.data(), image.data(), focal, onlyLimit, rotation, translation, &trace);
         EXPECT_GE(error, 0.0f);
         EXPECT_EQ(trace.passes[0], c.passes1) << "limit " << c.limit;
         EXPECT_EQ(trace.passes[1], c.passes2) << "limit " << c.limit;
@@ -135,7 +142,8 @@ TEST(EstimatePose, EightPointsOfTwoMarkersUseTheGeneralSolver) {
     }
     float rotation[9], translation[3];
     PoseSolveTrace trace;
-    const float error = estimatePose(8, model.data(), image.data(), focal, PoseTermination{}, rotation, translation, &trace);
+    const float error =
+        estimatePose(8, model.data(), image.data(), focal, PoseTermination{}, rotation, translation, &trace);
     EXPECT_FALSE(trace.fourPointSolver);
     ASSERT_GE(error, 0.0f);
     const std::vector<float> projected = projectPoints(8, model.data(), focal, rotation, translation);
@@ -143,7 +151,8 @@ TEST(EstimatePose, EightPointsOfTwoMarkersUseTheGeneralSolver) {
     double sum = 0.0;
     for (int k = 0; k < 8; ++k) {
         sum += std::hypot(projected[static_cast<std::size_t>(2 * k)] - image[static_cast<std::size_t>(2 * k)],
-                          projected[static_cast<std::size_t>(2 * k + 1)] - image[static_cast<std::size_t>(2 * k + 1)]);
+                          projected[static_cast<std::size_t>(2 * k + 1)] -
+                              image[static_cast<std::size_t>(2 * k + 1)]);
     }
     EXPECT_NEAR(error, sum / 8.0, 1e-3);
 }
@@ -177,7 +186,9 @@ TEST(EstimatePose, InvalidAndDegenerateInputGiveMinusOneAndTouchNothing) {
     for (const Case& c : cases) {
         std::fill(std::begin(rotation), std::end(rotation), 7.0f);
         std::fill(std::begin(translation), std::end(translation), 7.0f);
-        EXPECT_EQ(estimatePose(c.n, c.model, c.image, c.f, PoseTermination{}, c.rotation, c.translation), -1.0f) << c.name;
+        EXPECT_EQ(estimatePose(c.n, c.model, c.image, c.f, PoseTermination{}, c.rotation, c.translation),
+                  -1.0f)
+            << c.name;
         for (float v : rotation) {
             EXPECT_EQ(v, 7.0f) << c.name;
         }

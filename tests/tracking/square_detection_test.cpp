@@ -39,9 +39,9 @@ TEST(SquareShape, AcceptanceOfPolygons) {
 
 TEST(SquareShape, SideRatioIsPlainRatioOfOppositeSides) {
     // d0/d2 = 0.9 and 1.1 pass exactly; the larger-over-smaller reading would differ at 0.9.
-    EXPECT_TRUE(isMarkerQuad({{0, 0}, {90, 0}, {100, 50}, {0, 50}}));   // d0 = 90, d2 = 100
-    EXPECT_TRUE(isMarkerQuad({{0, 0}, {110, 0}, {100, 50}, {0, 50}}));  // d0 = 110, d2 = 100
-    EXPECT_FALSE(isMarkerQuad({{0, 0}, {89, 0}, {100, 50}, {0, 50}}));  // d0 / d2 = 0.89
+    EXPECT_TRUE(isMarkerQuad({{0, 0}, {90, 0}, {100, 50}, {0, 50}}));  // d0 = 90, d2 = 100
+    EXPECT_TRUE(isMarkerQuad({{0, 0}, {110, 0}, {100, 50}, {0, 50}})); // d0 = 110, d2 = 100
+    EXPECT_FALSE(isMarkerQuad({{0, 0}, {89, 0}, {100, 50}, {0, 50}})); // d0 / d2 = 0.89
 }
 
 TEST(SquareShape, SignedAreaMatchesOrientedContourArea) {

@@ -23,7 +23,8 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path, ignored);
 }
 
-std::string writePictureAsset(const std::filesystem::path& folder, const std::string& name, const cv::Mat& picture) {
+std::string writePictureAsset(const std::filesystem::path& folder, const std::string& name,
+                              const cv::Mat& picture) {
     std::vector<unsigned char> bytes;
     cv::imencode(".png", picture, bytes);
     const auto key = assetKey(assetBaseName(name), defaultAssetKeySuffix);
@@ -44,8 +45,8 @@ MarkerRegistry registryOf(const std::vector<cv::Mat>& pictures) {
     return registry;
 }
 
-scenegen::SceneMarker placedMarker(const cv::Mat& picture, double turnDegrees, double tiltDegrees, double x, double y,
-                                   double z) {
+scenegen::SceneMarker placedMarker(const cv::Mat& picture, double turnDegrees, double tiltDegrees, double x,
+                                   double y, double z) {
     scenegen::SceneMarker marker;
     marker.picture = picture;
     marker.side = 100.0f;

@@ -22,14 +22,15 @@ struct TempFolder {
 
 // Encodes picture as PNG, enciphers it under its own name with the default key suffix and writes it
 // into folder; returns the file's path.
-std::string writePictureAsset(const std::filesystem::path& folder, const std::string& name, const cv::Mat& picture);
+std::string writePictureAsset(const std::filesystem::path& folder, const std::string& name,
+                              const cv::Mat& picture);
 
 // A registry with the given pictures as patterns (resized by nearest neighbour when not 64 x 64).
 MarkerRegistry registryOf(const std::vector<cv::Mat>& pictures);
 
 // A marker of side 100 at distance z, turned about the viewing axis and tilted about x.
-scenegen::SceneMarker placedMarker(const cv::Mat& picture, double turnDegrees, double tiltDegrees, double x, double y,
-                                   double z);
+scenegen::SceneMarker placedMarker(const cv::Mat& picture, double turnDegrees, double tiltDegrees, double x,
+                                   double y, double z);
 
 // Renders a 640 x 480 frame (or the given size) of the markers on a textured background.
 scenegen::SceneFrame renderMarkers(const std::vector<scenegen::SceneMarker>& markers, int width = 640,

@@ -124,6 +124,10 @@ struct EncodingPair {
     float tolerance; // text keeps six decimals; binary and its compressed form are bit-equal
 };
 
+void PrintTo(const EncodingPair& pair, std::ostream* os) {
+    *os << pair.reference << " vs " << pair.other;
+}
+
 class EncodingsGiveTheSameScene : public ::testing::TestWithParam<EncodingPair> {};
 
 TEST_P(EncodingsGiveTheSameScene, RecordsMatch) {
@@ -136,11 +140,11 @@ TEST_P(EncodingsGiveTheSameScene, RecordsMatch) {
     expectSameScene(reference, other, GetParam().tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealFiles, EncodingsGiveTheSameScene,
-                         ::testing::Values(EncodingPair{"assimp/test_cube_text.x", "assimp/test_cube_binary.x", 1e-6f},
-                                           EncodingPair{"assimp/test_cube_binary.x",
-                                                        "assimp/test_cube_compressed.x", 0.0f},
-                                           EncodingPair{"dxsdk/bat_bin.x", "dxsdk/bat.x", 0.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    RealFiles, EncodingsGiveTheSameScene,
+    ::testing::Values(EncodingPair{"assimp/test_cube_text.x", "assimp/test_cube_binary.x", 1e-6f},
+                      EncodingPair{"assimp/test_cube_binary.x", "assimp/test_cube_compressed.x", 0.0f},
+                      EncodingPair{"dxsdk/bat_bin.x", "dxsdk/bat.x", 0.0f}));
 
 // The cube's content, read from its text form, so that "the same" above is not "both empty".
 TEST(TestCube, HoldsTheSkinnedCubeWithItsGlobalMaterial) {

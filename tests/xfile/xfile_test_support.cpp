@@ -1,13 +1,16 @@
 #include "xfile_test_support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 namespace tessivo::xfile::testing {
 
 std::vector<std::uint8_t> readModelFile(const std::string& relativePath) {
-    std::ifstream file(std::string(TESSIVO_SHARED_DIR) + "/testdata/models/" + relativePath, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::ifstream file(std::string(TESSIVO_SHARED_DIR) + "/testdata/models/" + relativePath,
+                       std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
 }
 
 std::int32_t parseModelFile(const std::string& relativePath, XScene& scene, std::string& error) {
@@ -59,6 +62,57 @@ std::vector<const XMesh*> allMeshes(const XScene& scene) {
         meshes.push_back(&mesh);
     }
     return meshes;
+}
+
+} // namespace tessivo::xfile::testing
+
+#include <gtest/gtest.h>
+
+namespace tessivo::xfile::testing {
+
+void expectConsistentRecords(const XScene& scene) {
+    for (const XMesh* mesh : allMeshes(scene)) {
+        const std::size_t vertices = mesh->positions.size();
+        for (const auto& face : mesh->faces) {
+            ASSERT_GE(face.size(), 3u);
+            for (std::uint32_t index : face) {
+                ASSERT_LT(index, vertices);
+            }
+        }
+        if (!mesh->normalFaces.empty()) {
+            ASSERT_EQ(mesh->normalFaces.size(), mesh->faces.size());
+            for (std::size_t f = 0; f < mesh->faces.size(); ++f) {
+                ASSERT_EQ(mesh->normalFaces[f].size(), mesh->faces[f].size());
+                for (std::uint32_t index : mesh->normalFaces[f]) {
+                    ASSERT_LT(index, mesh->normals.size());
+                }
+            }
+        }
+        ASSERT_TRUE(mesh->textureCoords.empty() || mesh->textureCoords.size() == vertices);
+        ASSERT_TRUE(mesh->vertexColors.empty() || mesh->vertexColors.size() == vertices);
+        ASSERT_TRUE(mesh->faceMaterials.empty() || mesh->faceMaterials.size() == mesh->faces.size());
+        for (std::uint32_t material : mesh->faceMaterials) {
+            ASSERT_LT(material, std::max<std::size_t>(1, mesh->materials.size()));
+        }
+        for (const XSkinWeights& skin : mesh->skinWeights) {
+            ASSERT_EQ(skin.vertexIndices.size(), skin.weights.size());
+            for (std::uint32_t index : skin.vertexIndices) {
+                ASSERT_LT(index, vertices);
+            }
+        }
+    }
+    for (const XAnimationSet& set : scene.animationSets) {
+        for (const XAnimation& animation : set.animations) {
+            for (const XAnimationKey& block : animation.keys) {
+                const std::size_t expected = block.type == XKeyType::Rotation ? 4
+                                             : block.type == XKeyType::Matrix ? 16
+                                                                              : 3;
+                for (const XTimedKey& key : block.keys) {
+                    ASSERT_EQ(key.values.size(), expected);
+                }
+            }
+        }
+    }
 }
 
 } // namespace tessivo::xfile::testing

@@ -28,3 +28,11 @@ const XFrame* findFrame(const XScene& scene, const std::string& name);
 std::vector<const XMesh*> allMeshes(const XScene& scene);
 
 } // namespace tessivo::xfile::testing
+
+namespace tessivo::xfile::testing {
+
+// Checks the promises the records make to the loader: every index inside its array, per-face and
+// per-vertex lists of the right lengths, key value counts that fit their key type.
+void expectConsistentRecords(const XScene& scene);
+
+} // namespace tessivo::xfile::testing

@@ -29,11 +29,12 @@ cv::Point2d toWork(cv::Point3d c, int width, int height, double f) {
 cv::Mat paperOf(const SceneMarker& marker, int& pictureSide, int& marginPixels) {
     const int scale = std::max(1, (512 + marker.picture.cols - 1) / std::max(1, marker.picture.cols));
     cv::Mat enlarged;
-    cv::resize(marker.picture, enlarged, cv::Size(marker.picture.cols * scale, marker.picture.rows * scale), 0, 0,
-               cv::INTER_NEAREST);
+    cv::resize(marker.picture, enlarged, cv::Size(marker.picture.cols * scale, marker.picture.rows * scale),
+               0, 0, cv::INTER_NEAREST);
     pictureSide = enlarged.cols;
     marginPixels = static_cast<int>(std::lround(marker.margin * pictureSide));
-    cv::Mat paper(pictureSide + 2 * marginPixels, pictureSide + 2 * marginPixels, CV_8UC3, cv::Scalar::all(255));
+    cv::Mat paper(pictureSide + 2 * marginPixels, pictureSide + 2 * marginPixels, CV_8UC3,
+                  cv::Scalar::all(255));
     enlarged.copyTo(paper(cv::Rect(marginPixels, marginPixels, enlarged.cols, enlarged.rows)));
     return paper;
 }
@@ -46,7 +47,8 @@ void drawMarker(const SceneMarker& marker, const SceneSpec& spec, cv::Mat& canva
     const double half = 0.5 * marker.side * static_cast<double>(paper.cols) / pictureSide;
     const cv::Point3d model[4] = {{-half, half, 0}, {-half, -half, 0}, {half, -half, 0}, {half, half, 0}};
     const double last = paper.cols - 0.5;
-    const cv::Point2f paperCorners[4] = {{-0.5f, -0.5f}, {-0.5f, static_cast<float>(last)},
+    const cv::Point2f paperCorners[4] = {{-0.5f, -0.5f},
+                                         {-0.5f, static_cast<float>(last)},
                                          {static_cast<float>(last), static_cast<float>(last)},
                                          {static_cast<float>(last), -0.5f}};
     const int ss = spec.supersampling;
@@ -118,7 +120,8 @@ MarkerTruth markerTruth(const SceneMarker& marker, int width, int height, double
     MarkerTruth truth;
     truth.pose = marker.pose;
     const float h = marker.side / 2.0f;
-    truth.modelCorners = {cv::Point3f(-h, h, 0), cv::Point3f(-h, -h, 0), cv::Point3f(h, -h, 0), cv::Point3f(h, h, 0)};
+    truth.modelCorners = {cv::Point3f(-h, h, 0), cv::Point3f(-h, -h, 0), cv::Point3f(h, -h, 0),
+                          cv::Point3f(h, h, 0)};
     for (std::size_t k = 0; k < 4; ++k) {
         const cv::Point3d c = toCamera(marker.pose, cv::Point3d(truth.modelCorners[k]));
         truth.workCorners[k] = toWork(c, width, height, focalLength);
@@ -130,8 +133,9 @@ MarkerTruth markerTruth(const SceneMarker& marker, int width, int height, double
 SceneFrame renderScene(const SceneSpec& spec) {
     SceneFrame frame;
     const int ss = std::max(1, spec.supersampling);
-    cv::Mat background = spec.background.empty() ? makeTexturedBackground(spec.width, spec.height, spec.backgroundSeed)
-                                                  : spec.background;
+    cv::Mat background = spec.background.empty()
+                             ? makeTexturedBackground(spec.width, spec.height, spec.backgroundSeed)
+                             : spec.background;
     cv::Mat canvas;
     cv::resize(background, canvas, cv::Size(spec.width * ss, spec.height * ss), 0, 0, cv::INTER_LINEAR);
     SceneSpec sampled = spec;
@@ -241,8 +245,9 @@ cv::Mat makeTestMarkerPicture(int id) {
         for (int y = 0; y < cells; ++y) {
             for (int x = 0; x < cells; ++x) {
                 if (bits[y][x]) {
-                    cv::rectangle(picture, cv::Rect((x + 1) * cellPixels, (y + 1) * cellPixels, cellPixels, cellPixels),
-                                  cv::Scalar::all(255), cv::FILLED);
+                    cv::rectangle(
+                        picture, cv::Rect((x + 1) * cellPixels, (y + 1) * cellPixels, cellPixels, cellPixels),
+                        cv::Scalar::all(255), cv::FILLED);
                 }
             }
         }

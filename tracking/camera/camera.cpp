@@ -58,7 +58,9 @@ void advanceCameraClock(CaptureSource* source, double seconds) {
     }
 }
 
-void closeCamera(std::unique_ptr<CaptureSource>& source) { source.reset(); }
+void closeCamera(std::unique_ptr<CaptureSource>& source) {
+    source.reset();
+}
 
 std::vector<std::string> listCameraNames() {
     std::vector<std::string> names;
@@ -68,7 +70,8 @@ std::vector<std::string> listCameraNames() {
     return names;
 }
 
-bool openSessionCamera(std::unique_ptr<CaptureSource>& source, const std::string& name, int width, int height) {
+bool openSessionCamera(std::unique_ptr<CaptureSource>& source, const std::string& name, int width,
+                       int height) {
     closeCamera(source);
     writeLog("SETUP: Setting up specified device\n");
     writeLog("SETUP: ");

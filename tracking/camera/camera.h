@@ -42,6 +42,7 @@ std::vector<std::string> listCameraNames();
 // camera, falling back to the first webcam that opens, with the event-log lines of each step. When
 // nothing opens it logs the failure, shows the "利用可能なカメラが見つかりませんでした" box and
 // returns false (source is then empty).
-bool openSessionCamera(std::unique_ptr<CaptureSource>& source, const std::string& name, int width, int height);
+bool openSessionCamera(std::unique_ptr<CaptureSource>& source, const std::string& name, int width,
+                       int height);
 
 } // namespace tessivo

@@ -16,12 +16,13 @@
 namespace {
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: tessivo-scenegen --out DIR [--width W] [--height H] [--frames N] [--marker PICTURE]...\n"
-                 "                        [--side S] [--blur SIGMA] [--noise SIGMA] [--shadow STRENGTH]\n"
-                 "                        [--brightness GAIN] [--seed N]\n"
-                 "Without --marker two built-in test markers are used. Writes DIR/frame_NNNN.png and\n"
-                 "DIR/groundtruth.txt (work-image and display corners, rotation, translation).\n");
+    std::fprintf(
+        stderr,
+        "usage: tessivo-scenegen --out DIR [--width W] [--height H] [--frames N] [--marker PICTURE]...\n"
+        "                        [--side S] [--blur SIGMA] [--noise SIGMA] [--shadow STRENGTH]\n"
+        "                        [--brightness GAIN] [--seed N]\n"
+        "Without --marker two built-in test markers are used. Writes DIR/frame_NNNN.png and\n"
+        "DIR/groundtruth.txt (work-image and display corners, rotation, translation).\n");
 }
 
 } // namespace
@@ -95,8 +96,10 @@ int main(int argc, char** argv) {
             SceneMarker marker;
             marker.picture = pictures[static_cast<std::size_t>(m)];
             marker.side = side;
-            marker.pose = poseFromAngles(25.0 * std::sin(shift), 20.0 * std::cos(shift * 0.5), 30.0 * std::sin(shift * 0.3),
-                                         spread * 700.0 + 40.0 * std::sin(shift), 30.0 * std::cos(shift), 750.0 + 150.0 * std::sin(shift));
+            marker.pose =
+                poseFromAngles(25.0 * std::sin(shift), 20.0 * std::cos(shift * 0.5),
+                               30.0 * std::sin(shift * 0.3), spread * 700.0 + 40.0 * std::sin(shift),
+                               30.0 * std::cos(shift), 750.0 + 150.0 * std::sin(shift));
             spec.markers.push_back(marker);
         }
         spec.effects.seed = static_cast<std::uint32_t>(f + 1);

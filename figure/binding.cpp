@@ -1,0 +1,122 @@
+#include "figure/binding.h"
+
+#include "figure/camera_model.h"
+#include "figure/figure_list.h"
+#include "tracking/tracking_context.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace tessivo {
+
+BindingInputs currentBindingInputs() {
+    TrackingContext& context = trackingContext();
+    BindingInputs inputs;
+    inputs.detection = &context.detection;
+    inputs.registeredMarkers = context.registry.count();
+    inputs.poseErrorThreshold = context.poseErrorThreshold;
+    inputs.focalLength = cameraModel.focalLength;
+    inputs.viewportWidth = cameraModel.viewportWidth;
+    inputs.viewportHeight = cameraModel.viewportHeight;
+    inputs.estimate = [](int n, const float* objectPoints, const float* imagePoints, double focalLength,
+                         const PoseTermination& criteria, float* rotation, float* translation) {
+        return estimatePose(n, objectPoints, imagePoints, focalLength, criteria, rotation, translation);
+    };
+    return inputs;
+}
+
+double bindFigure(std::int32_t figureIndex, std::span<const std::int32_t> markerIndices) {
+    return bindFigureWith(figureIndex, markerIndices, currentBindingInputs());
+}
+
+int pickDetection(const DetectionState* detection, int marker) {
+    if (!detection || !detection->hasDetectionTable) {
+        return -1;
+    }
+    const int count = std::min(detection->detectionCount, static_cast<int>(detection->detectionTable.size()));
+    double best = 0.0;
+    int pick = -1;
+    for (int j = 0; j < count; ++j) {
+        const MarkerDetection& record = detection->detectionTable[static_cast<std::size_t>(j)];
+        if (record.markerIndex == marker && best < record.score) {
+            pick = j;
+            best = record.score;
+        }
+    }
+    return pick;
+}
+
+double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> markerIndices,
+                      const BindingInputs& inputs) {
+    Figure* figure = figureAt(figureIndex);
+    if (!figure) {
+        return -1.0;
+    }
+    std::vector<int> picks;
+    std::vector<float> objectPoints;
+    std::vector<float> imagePoints;
+    try {
+        for (const std::int32_t marker : markerIndices) {
+            if (marker < 0 || marker >= inputs.registeredMarkers) {
+                return -1.0; // the whole call fails, whatever was picked so far
+            }
+            const int pick = pickDetection(inputs.detection, marker);
+            if (pick >= 0) {
+                picks.push_back(pick);
+            }
+        }
+        if (picks.empty()) {
+            return -1.0;
+        }
+        objectPoints.reserve(picks.size() * 12);
+        imagePoints.reserve(picks.size() * 8);
+    } catch (const std::bad_alloc&) {
+        return -1.0;
+    }
+    const float halfWidth = 0.5f * inputs.viewportWidth;
+    const float halfHeight = 0.5f * inputs.viewportHeight;
+    for (const int pick : picks) {
+        const MarkerDetection& detection = inputs.detection->detectionTable[static_cast<std::size_t>(pick)];
+        for (int k = 0; k < 4; ++k) {
+            imagePoints.push_back(static_cast<float>(detection.corners[k].x) - halfWidth);
+            imagePoints.push_back(static_cast<float>(detection.corners[k].y) - halfHeight);
+            objectPoints.push_back(detection.vertices[k].x);
+            objectPoints.push_back(detection.vertices[k].y);
+            objectPoints.push_back(detection.vertices[k].z);
+        }
+    }
+
+    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float translation[3] = {0, 0, 0};
+    const int pointCount = static_cast<int>(picks.size() * 4);
+    const double error =
+        inputs.estimate
+            ? inputs.estimate(pointCount, objectPoints.data(), imagePoints.data(),
+                              static_cast<double>(inputs.focalLength), bindingCriteria, rotation, translation)
+            : -1.0;
+
+    if (error >= 0.0 && error < inputs.poseErrorThreshold) { // a NaN fails both tests
+        Mat4 marker;
+        const float* r = rotation;
+        marker.m[0][0] = r[0], marker.m[0][1] = r[3], marker.m[0][2] = r[6], marker.m[0][3] = 0;
+        marker.m[1][0] = r[1], marker.m[1][1] = r[4], marker.m[1][2] = r[7], marker.m[1][3] = 0;
+        marker.m[2][0] = r[2], marker.m[2][1] = r[5], marker.m[2][2] = r[8], marker.m[2][3] = 0;
+        marker.m[3][0] = translation[0], marker.m[3][1] = translation[1], marker.m[3][2] = translation[2];
+        marker.m[3][3] = 1;
+        setMarkerMatrix(*figure, marker);
+        figure->lastPoseError = error;
+        drawList.push_back(figureIndex);
+        return error;
+    }
+    // Rejected: hold the last accepted pose for this one frame when the previous attempt was good.
+    const double previous = figure->lastPoseError;
+    figure->lastPoseError = error;
+    if (previous >= 0.0 && previous < inputs.poseErrorThreshold) {
+        drawList.push_back(figureIndex);
+        return previous;
+    }
+    return -1.0;
+}
+
+} // namespace tessivo

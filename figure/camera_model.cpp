@@ -1,0 +1,7 @@
+#include "figure/camera_model.h"
+
+namespace tessivo {
+
+CameraModel cameraModel;
+
+} // namespace tessivo

@@ -1,0 +1,73 @@
+#include "platform/gfx/sprite.h"
+#include "tests/gfx/gl_test_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace tessivo {
+namespace {
+
+class GfxSpriteTest : public testing::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(loadSprite(device, sprite), kGfxOk);
+    }
+    void releaseGpuObjects() override {
+        texture.reset();
+        unloadSprite(sprite);
+    }
+    GfxSprite sprite;
+    GfxTextureRef texture;
+};
+
+// A 64 x 48 texture filled through a lock, red in its top-left 32 x 24 quarter and green elsewhere,
+// lands unscaled at the window's top-left over a blue clear.
+TEST_F(GfxSpriteTest, DrawsTheTextureUnscaledAtTheTopLeft) {
+    texture = createTexture(64, 48, true);
+    GfxLockedRect rect;
+    ASSERT_EQ(lockTexture(*texture, rect), kGfxOk);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const std::uint32_t colour = (x < 32 && y < 24) ? 0x00FF0000u : 0x0000FF00u;
+            std::memcpy(rect.bits + y * rect.pitch + x * 4, &colour, 4);
+        }
+    }
+    unlockTexture(*texture);
+    // Blending left on by an earlier pass must not make the texture's alpha of 0 show through.
+    setRenderState(device, GfxRenderState::AlphaBlendEnable, 1);
+    setRenderState(device, GfxRenderState::SrcBlend, kBlendSrcAlpha);
+    setRenderState(device, GfxRenderState::DestBlend, kBlendInvSrcAlpha);
+    clear(device, kClearTarget | kClearZBuffer, 0x000000FFu, 1.0f, 0);
+    ASSERT_EQ(beginScene(device), kGfxOk);
+    ASSERT_EQ(spriteBegin(sprite, 0), kGfxOk);
+    ASSERT_EQ(spriteDraw(sprite, *texture, Vec3{0, 0, 1}, 0xFFFFFFFFu), kGfxOk);
+    ASSERT_EQ(spriteEnd(sprite), kGfxOk);
+    endScene(device);
+    const auto picture = readBackBuffer();
+    struct Case {
+        int x, y;
+        std::uint32_t rgb;
+    };
+    const Case cases[] = {
+        {0, 0, 0xFF0000},   {31, 23, 0xFF0000}, {32, 0, 0x00FF00}, {0, 24, 0x00FF00},
+        {63, 47, 0x00FF00}, {64, 0, 0x0000FF},  {0, 48, 0x0000FF}, {127, 95, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GlTest::rgbAt(picture, c.x, c.y), c.rgb) << "pixel " << c.x << "," << c.y;
+    }
+}
+
+TEST_F(GfxSpriteTest, DrawOutsideBeginFails) {
+    texture = createTexture(4, 4, false);
+    EXPECT_LT(spriteDraw(sprite, *texture, Vec3{0, 0, 1}, 0xFFFFFFFFu), 0);
+    EXPECT_LT(spriteEnd(sprite), 0);
+    EXPECT_EQ(spriteBegin(sprite, 0), kGfxOk);
+    EXPECT_LT(spriteBegin(sprite, 0), 0);
+}
+
+} // namespace
+} // namespace tessivo
