@@ -1,5 +1,6 @@
 #include "platform/image/image_formats.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessivo {
@@ -129,8 +130,10 @@ bool decodeDds(const std::uint8_t* bytes, std::size_t length, DecodedImage& out)
     }
     const std::uint8_t* data = bytes + dataOffset;
     const std::size_t available = length - dataOffset;
-    if (available / 8 < ((width + 3) / 4) * static_cast<std::size_t>((height + 3) / 4)) {
-        return false; // fewer bytes than even DXT1 needs: refuse before allocating the picture
+    const std::size_t leastBytes = std::min(((width + 3) / 4) * static_cast<std::size_t>((height + 3) / 4) * 8,
+                                            static_cast<std::size_t>(width) * height * 3);
+    if (available < leastBytes) {
+        return false; // fewer bytes than any format needs (DXT1, or 24-bit for tiny pictures)
     }
     std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
 
