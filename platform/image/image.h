@@ -17,7 +17,7 @@ struct DecodedImage {
 
 // Decodes an image file held in memory: PNG, JPEG, BMP, TIFF and WebP through OpenCV, TGA and DDS
 // with their alpha. Returns false, leaving out empty, when the bytes are no such picture or its
-// header claims more than 16384 x 16384 pixels.
+// header claims more than 8192 x 8192 pixels.
 bool decodeImage(const std::uint8_t* bytes, std::size_t length, DecodedImage& out);
 
 // Reads and decodes an image file from the file system.

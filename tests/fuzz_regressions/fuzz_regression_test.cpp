@@ -118,6 +118,19 @@ TEST(FuzzFindings, PrecompiledScriptsAreRefused) {
     }
 }
 
+// Every format offered still decodes after the signature and size checks in front of OpenCV.
+TEST(FuzzFindings, OfferedPictureFormatsDecode) {
+    for (const char* name : {"grey.png", "rgba.png", "palette.png", "rgb24.bmp", "topdown.bmp",
+                             "seed.jpg", "seed.tiff", "seed.webp", "rgb24.tga", "rle.tga", "dxt1.dds", "rgba.dds"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> bytes =
+            readBytes(fs::path(TESSIVO_SOURCE_DIR) / "tests/fuzz/corpus/image" / name);
+        DecodedImage image;
+        EXPECT_TRUE(decodeImage(bytes.data(), bytes.size(), image));
+        EXPECT_FALSE(image.empty());
+    }
+}
+
 // A config.lua may give a standard library's name a plain value: opening the libraries after the
 // chunk must not end the process.
 TEST(FuzzFindings, ConfigMayAssignLibraryNames) {
