@@ -1,5 +1,6 @@
 #pragma once
 // The frame cycle: what every frame-render callback does while a session runs.
+#include "figure/camera_model.h"
 #include "platform/framework/framework.h"
 
 #include <cstdint>
@@ -8,24 +9,15 @@ struct lua_State;
 
 namespace tessivo {
 
-// The camera model of the frame, published for figure binding and pose estimation.
-struct FrameCamera {
-    float focalLength = 0.0f; // pixels
-    float viewportWidth = 0.0f;
-    float viewportHeight = 0.0f;
-};
-
-// The focal length every frame uses, in pixels.
-inline constexpr float cameraFocalLength = 1000.0f;
+// The focal length every frame uses, in pixels. runFrame publishes it with the viewport size in
+// cameraModel (figure/camera_model.h), the one place figure binding reads them.
+inline constexpr float cameraFocalLength = defaultFocalLength;
 
 // The clear colour of every frame, 0xAARRGGBB.
 inline constexpr std::uint32_t clearColour = 0x000000FFu;
 
 // Frames rendered so far (0 at start, one more after every frame-render callback; never reset).
 int frameCounter();
-
-// The camera model of the current frame.
-const FrameCamera& frameCamera();
 
 // One frame of a session: camera picture, background, tracking, the script's main, drawing.
 // Returns -1 when the viewport cannot be read, else the status of the call of main.

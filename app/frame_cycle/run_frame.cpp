@@ -1,20 +1,25 @@
 #include "app/frame_cycle/background.h"
 #include "app/frame_cycle/frame_cycle.h"
+#include "app/frame_cycle/frame_timing.h"
 #include "app/lifecycle/drawing_objects.h"
 #include "app/lifecycle/session_camera.h"
 #include "app/render/render_frame.h"
+#include "figure/camera_model.h"
+#include "figure/figure_drawing.h"
+#include "figure/figure_list.h"
 #include "platform/gfx/texture.h"
 #include "script/scene_settings.h"
 #include "script/script_host.h"
 #include "script/timer_commands.h"
 #include "tracking/tracking_context.h"
 
+#include <epoxy/gl.h>
 #include <lua.hpp>
+
+#include <vector>
 
 namespace tessivo {
 namespace {
-
-FrameCamera published;
 
 // The background texture for this frame: the flipped picture as 32-bit blue, green, red, unused.
 GfxTextureRef makeBackgroundTexture(const cv::Mat& background, int width, int height) {
@@ -28,37 +33,54 @@ GfxTextureRef makeBackgroundTexture(const cv::Mat& background, int width, int he
     return texture;
 }
 
-} // namespace
-
-const FrameCamera& frameCamera() {
-    return published;
+// One drawer per draw-list entry, in list order: a figure bound twice is drawn twice.
+std::vector<FigureDrawer> listedFigureDrawers() {
+    std::vector<FigureDrawer> drawers;
+    for (Figure* figure : listedFigures()) {
+        FigureDrawer drawer;
+        drawer.drawPlain = [figure](GfxDevice& device) { drawPlain(*figure, device); };
+        drawer.drawWithEffect = [figure](GfxDevice& device, GfxEffect& effect) {
+            drawWithEffect(*figure, device, effect);
+        };
+        drawers.push_back(std::move(drawer));
+    }
+    return drawers;
 }
 
+} // namespace
+
 int runFrame(lua_State* state, Device&, int, int, float focalLength, float elapsedSeconds) {
-    published.focalLength = focalLength;
+    FrameTimer timer = startFrameTimer();
+    cameraModel.focalLength = focalLength;
     GfxDevice* device = sessionGfxDevice();
     GfxViewport viewport;
     if (!device || gfxFailed(getViewport(*device, viewport)) || viewport.width <= 0 || viewport.height <= 0) {
         return -1;
     }
-    published.viewportWidth = static_cast<float>(viewport.width);
-    published.viewportHeight = static_cast<float>(viewport.height);
+    cameraModel.viewportWidth = static_cast<float>(viewport.width);
+    cameraModel.viewportHeight = static_cast<float>(viewport.height);
 
     GfxTextureRef backgroundTexture;
-    if (const std::optional<CameraPicture> picture = grabSessionFrame()) {
+    const std::optional<CameraPicture> picture = grabSessionFrame();
+    markPhase(timer, FramePhase::grab);
+    if (picture) {
         const cv::Mat cameraFrame = wrapCameraFrame(picture->pixels, picture->width, picture->height);
         cv::Mat work = makeWorkImage(cameraFrame, viewport.width, viewport.height);
-        cv::Mat background = makeBackgroundPicture(work);
-        backgroundTexture = makeBackgroundTexture(background, viewport.width, viewport.height);
+        markPhase(timer, FramePhase::work);
+        backgroundTexture =
+            makeBackgroundTexture(makeBackgroundPicture(work), viewport.width, viewport.height);
+        markPhase(timer, FramePhase::texture);
         if (trackMarkers(work) == TrackingOutcome::detectionError) {
             // Outside any protected call on purpose: the process ends through Lua's panic path.
             luaL_error(state, "marker detection error");
         }
+        markPhase(timer, FramePhase::tracking);
     }
-    // The draw list is emptied here before main once figures are linked in.
+    clearDrawList();
     const int code = callMain(state, elapsedSeconds);
     runIntervalTimer(state, elapsedSeconds);
     advanceSessionCamera(elapsedSeconds);
+    markPhase(timer, FramePhase::main);
 
     FrameResources resources;
     resources.sprite = sessionSprite();
@@ -66,8 +88,14 @@ int runFrame(lua_State* state, Device&, int, int, float focalLength, float elaps
     resources.shadowTargets = sessionShadowTargets();
     resources.backgroundTexture = backgroundTexture;
     resources.focalLength = focalLength;
-    renderFrame(*device, renderSettings, resources, {});
+    const std::vector<FigureDrawer> figures = listedFigureDrawers();
+    renderFrame(*device, renderSettings, resources, figures);
+    if (timer.enabled) {
+        glFinish(); // only for the timing line: charge the drawing to this phase, not to the present
+    }
+    markPhase(timer, FramePhase::render);
     freeDetectionTable(trackingContext().detection);
+    reportFrameTimer(timer);
     return code;
 }
 

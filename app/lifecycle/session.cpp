@@ -5,9 +5,12 @@
 #include "app/lifecycle/drawing_objects.h"
 #include "app/lifecycle/lifecycle.h"
 #include "app/lifecycle/session_camera.h"
+#include "figure/figure_list.h"
 #include "platform/framework/framework.h"
+#include "script/figure_commands.h"
 #include "script/scene_settings.h"
 #include "script/script_host.h"
+#include "script/sound_commands.h"
 #include "tracking/tracking_context.h"
 
 #include <atomic>
@@ -28,10 +31,12 @@ bool onMainThread() {
     return std::this_thread::get_id() == mainThread;
 }
 
-// While init runs, the main thread only handles window events until init is done. A
-// quit asks the framework to shut down, but the wait goes on until init has returned.
+// While init runs, the main thread only handles window events (and shows the pictures init stamps
+// onto the window) until init is done. A quit asks the framework to shut down, but the wait goes on
+// until init has returned.
 void pumpUntilInitDone() {
     while (!initDone.load(std::memory_order_acquire)) {
+        presentLoadingStamps();
         if (peekEvent(1)) {
             if (fetchAndDispatchEvent()) {
                 shutdownFramework(0);
@@ -52,7 +57,9 @@ lua_State* startSession(const std::string& scriptName, int width, int height) {
         endSession(nullptr);
         return nullptr;
     }
+    figureDeviceAvailable = true; // the figure loaders work only while a device exists
     session.soundBank = createSoundBank(getWindow());
+    setSessionSoundBank(session.soundBank);
 
     lua_State* state = createScriptHost(scriptName);
     if (!state) {
@@ -94,7 +101,13 @@ void endSession(lua_State* state) {
         releaseDrawingObjects();
     }
     clearRegistry(trackingContext().registry);
-    // The figures with their models and textures are destroyed here, once figures are linked in.
+    figureDeviceAvailable = false;
+    if (onMainThread()) {
+        // Models before textures, while the GL context is still current. A failing init ends the
+        // process right after this call, so its figures are left to the process's end.
+        destroyAllFigures();
+    }
+    setSessionSoundBank(nullptr);
     destroySoundBank(session.soundBank);
     session.soundBank = nullptr;
     if (state) {

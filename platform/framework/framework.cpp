@@ -2,6 +2,8 @@
 
 #include "platform/framework/gl_device.h"
 #include "platform/message_box/message_box.h"
+#include "platform/stamp/stamp_drawing.h"
+#include "platform/stamp/stamp_queue.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -119,6 +121,7 @@ void destroyDevice() {
     }
     state.hasDevice = false;
     state.device = Device{};
+    releaseStampDrawing(); // its GL objects live in the context that goes now
     SDL_GL_MakeCurrent(state.window, nullptr);
     SDL_GL_DeleteContext(state.context);
     state.context = nullptr;
@@ -200,6 +203,8 @@ void presentFrame() {
     if (!state.hasDevice) {
         return;
     }
+    // The script's stamps go over the finished frame, so the dumped picture is the one presented.
+    drawPendingStamps(state.device.backBufferWidth, state.device.backBufferHeight);
     const auto& dumps = state.switches.dumpFrames;
     const std::uint64_t frame = state.framesRendered;
     if (std::find(dumps.begin(), dumps.end(), static_cast<long long>(frame)) != dumps.end()) {
@@ -327,6 +332,7 @@ bool createWindow(const std::string& title, int x, int y, int clientWidth, int c
         std::fprintf(stderr, "tessivo: cannot create the window: %s\n", SDL_GetError());
         return false;
     }
+    setStampWindowAvailable(true);
     return true;
 }
 
@@ -408,6 +414,7 @@ bool createDevice(int adapter, bool windowed, int suggestedWidth, int suggestedH
         // The created callback cleaned up after itself; no destroyed callback follows a failure.
         state.hasDevice = false;
         state.device = Device{};
+        releaseStampDrawing(); // init may have drawn loading stamps in this context
         SDL_GL_MakeCurrent(state.window, nullptr);
         SDL_GL_DeleteContext(state.context);
         state.context = nullptr;
@@ -483,6 +490,7 @@ void destroyWindow() {
         return;
     }
     destroyDevice();
+    setStampWindowAvailable(false);
     SDL_DestroyWindow(state.window);
     state.window = nullptr;
     if (callMessageProcedure(WindowMessage{MessageCode::destroy, nullptr}) && !quitPosted) {
@@ -562,6 +570,15 @@ bool fetchAndDispatchEvent() {
     }
     dispatchEvent(event);
     return false;
+}
+
+void presentLoadingStamps() {
+    if (!state.hasDevice || !state.window) {
+        return;
+    }
+    if (drawLoadingStamps(state.device.backBufferWidth, state.device.backBufferHeight)) {
+        SDL_GL_SwapWindow(state.window);
+    }
 }
 
 } // namespace tessivo

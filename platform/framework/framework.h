@@ -185,6 +185,10 @@ bool peekEvent(int waitMilliseconds = 0);
 // handling). Returns true when it was the quit event, which is consumed and not dispatched.
 bool fetchAndDispatchEvent();
 
+// While no frames are rendered (the script's init runs): draws the stamps queued since the last
+// call over a black back buffer and presents them; does nothing when none were queued. Main thread.
+void presentLoadingStamps();
+
 // Clears the back buffer to colour (0xAARRGGBB), depth 1 and stencil 0. For frames drawn before
 // the renderer exists; the renderer clears through platform/gfx.
 void clearBackBuffer(std::uint32_t argb);

@@ -3,6 +3,7 @@
 #include "tests/assets/asset_test_files.h"
 #include "tests/commands/stamp_test_support.h"
 #include "tests/script/script_test_support.h"
+#include "tests/support/gl_driver_pin.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -29,6 +30,9 @@ protected:
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no display";
         }
+        // llvmpipe draws on this thread, and its driver stays loaded, so leak checks can name it.
+        setenv("LP_NUM_THREADS", "0", 0);
+        test::pinSoftwareDriver();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -53,7 +57,7 @@ protected:
         if (window != nullptr) {
             SDL_DestroyWindow(window);
         }
-        SDL_Quit();
+        // SDL stays initialised: quitting closes the display and unloads the driver.
     }
 
     // Fills the back buffer as a rendered frame would.

@@ -3,12 +3,11 @@
 // a loaded GfxDevice on it, and back-buffer readback with row 0 at the top. Tests skip when there
 // is no display.
 #include "platform/gfx/device.h"
+#include "tests/support/gl_driver_pin.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,21 +15,6 @@
 
 namespace tessivo::testing {
 
-// Mesa unloads its software driver when the last context goes; allocations it never freed then
-// have no module to be named by, and the leak checker's suppression of that driver cannot match.
-// Keeping the driver mapped until exit lets the suppression apply.
-inline bool pinSoftwareDriver() {
-    static const bool pinned = [] {
-        for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib64/dri/swrast_dri.so",
-                                 "/usr/lib/dri/swrast_dri.so"}) {
-            if (dlopen(path, RTLD_NOW | RTLD_NODELETE) != nullptr) {
-                return true;
-            }
-        }
-        return false;
-    }();
-    return pinned;
-}
 
 class GlTest : public ::testing::Test {
 protected:
@@ -43,7 +27,7 @@ protected:
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         // llvmpipe then draws on this thread, so no driver thread is still running at exit.
         setenv("LP_NUM_THREADS", "0", 0);
-        pinSoftwareDriver();
+        test::pinSoftwareDriver();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

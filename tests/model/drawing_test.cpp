@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/gl_driver_pin.h"
+
 namespace tessivo {
 namespace {
 
@@ -98,6 +100,7 @@ protected:
         static const bool ready = [] {
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
             setenv("LP_NUM_THREADS", "0", 0); // llvmpipe draws on this thread: no threads left at exit
+            test::pinSoftwareDriver();
             if (SDL_Init(SDL_INIT_VIDEO) != 0) {
                 return false;
             }
