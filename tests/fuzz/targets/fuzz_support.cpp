@@ -27,6 +27,15 @@ const std::string& fuzzTempDir() {
         std::filesystem::create_directories(path);
         return path.string();
     }();
+    static const bool removedAtExit = [] {
+        // Runs after the folder above exists; a crash leaves the folder for a look at its files.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(fuzzTempDir(), ignored);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return dir;
 }
 

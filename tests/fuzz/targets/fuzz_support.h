@@ -6,7 +6,8 @@
 
 namespace tessivo::fuzz {
 
-// A folder of this process under the system's temporary folder, made on first use.
+// A folder of this process under the system's temporary folder, made on first use and removed
+// when the process exits normally.
 const std::string& fuzzTempDir();
 
 // Writes bytes to fuzzTempDir()/fileName enciphered under the file's own asset key, so that
