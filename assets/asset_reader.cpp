@@ -165,6 +165,12 @@ int loadScriptAsset(lua_State* state, const char* path) {
     }
     // The chunk is named by its own text; Lua shows its first line in messages.
     const char* text = reinterpret_cast<const char*>(block.get());
+    if (length > 0 && text[0] == LUA_SIGNATURE[0]) {
+        // Lua 5.1 trusts precompiled code: a crafted chunk could read and write any memory, and
+        // its size fields alone can ask for terabytes. Only source is loaded.
+        lua_pushstring(state, "precompiled chunks are not loaded");
+        return LUA_ERRSYNTAX;
+    }
     return luaL_loadbuffer(state, text, length, text);
 }
 

@@ -108,7 +108,10 @@ AppConfig readConfig(const std::string& path, bool writeEventLog) {
         }
         // Unprotected on purpose: an error here ends the process through Lua's panic path.
         lua_call(L, 0, 0);
-        luaL_openlibs(L);
+        // Protected: a chunk that set `string`, `table`... to a non-table makes opening them fail.
+        if (lua_cpcall(L, [](lua_State* state) { luaL_openlibs(state); return 0; }, nullptr) != 0) {
+            lua_pop(L, 1);
+        }
         readKeys(L, config);
         if (writeEventLog) {
             writeLog("OK\n\n");

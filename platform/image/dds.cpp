@@ -1,5 +1,6 @@
 #include "platform/image/image_formats.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessivo {
@@ -104,8 +105,8 @@ std::uint8_t channel(std::uint32_t pixel, std::uint32_t mask) {
     if (bits == 0) {
         return 0;
     }
-    const std::uint32_t value = (pixel & mask) >> shift;
-    const std::uint32_t top = (1u << bits) - 1u;
+    const std::uint64_t value = (pixel & mask) >> shift;
+    const std::uint64_t top = (std::uint64_t{1} << bits) - 1u; // bits may be 32
     return static_cast<std::uint8_t>((value * 255u + top / 2) / top);
 }
 
@@ -129,6 +130,11 @@ bool decodeDds(const std::uint8_t* bytes, std::size_t length, DecodedImage& out)
     }
     const std::uint8_t* data = bytes + dataOffset;
     const std::size_t available = length - dataOffset;
+    const std::size_t leastBytes = std::min(((width + 3) / 4) * static_cast<std::size_t>((height + 3) / 4) * 8,
+                                            static_cast<std::size_t>(width) * height * 3);
+    if (available < leastBytes) {
+        return false; // fewer bytes than any format needs (DXT1, or 24-bit for tiny pictures)
+    }
     std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
 
     if (flags & pixelFormatFourCC) {

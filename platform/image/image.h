@@ -15,8 +15,9 @@ struct DecodedImage {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// Decodes an image file held in memory (PNG, JPEG, BMP, TIFF, WebP and the other formats OpenCV
-// reads, plus TGA and DDS with their alpha). Returns false, leaving out empty, when the bytes are no picture it can read.
+// Decodes an image file held in memory: PNG, JPEG, BMP, TIFF and WebP through OpenCV, TGA and DDS
+// with their alpha. Returns false, leaving out empty, when the bytes are no such picture or its
+// header claims more than 8192 x 8192 pixels.
 bool decodeImage(const std::uint8_t* bytes, std::size_t length, DecodedImage& out);
 
 // Reads and decodes an image file from the file system.

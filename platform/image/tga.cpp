@@ -32,6 +32,9 @@ bool decodeTga(const std::uint8_t* bytes, std::size_t length, DecodedImage& out)
     if (at > length || (!rle && (length - at) / pixelBytes < pixels)) {
         return false;
     }
+    if (rle && ((length - at) / (1 + pixelBytes) + 1) * 128 < pixels) {
+        return false; // even runs of 128 could not fill it: refuse before allocating the picture
+    }
     // A 32-bit picture whose descriptor gives no alpha bits is opaque.
     const bool alpha = bits == 32 && (descriptor & 0x0F) != 0;
     std::vector<std::uint8_t> bgra(pixels * 4);

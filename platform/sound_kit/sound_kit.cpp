@@ -5,13 +5,65 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace tessivo {
 namespace {
 
 // Samples per mixing pass: about 46 ms at 22050 Hz.
 constexpr int mixerChunkSamples = 1024;
+
+// True when bytes start like a RIFF WAVE file, the one kind the kit takes. SDL_mixer would also
+// take AIFF, Creative VOC and, through its music decoders, Ogg, FLAC, MP3, MIDI and tracker
+// modules, but those loaders leak memory on malformed files (VOC: on every file), and a script may
+// load a sound every frame.
+bool isOfferedSoundFormat(const unsigned char* bytes, std::size_t length) {
+    return length >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0;
+}
+
+std::uint32_t readLittle32(const unsigned char* bytes) {
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+void writeLittle32(unsigned char* bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
+// SDL allocates what a RIFF chunk claims before it reads the chunk, so a file of a few bytes that
+// claims gigabytes asks for gigabytes. Returns a copy of the file whose RIFF size and overrunning
+// chunk (necessarily the last one found) are cut to the bytes present, or an empty vector when
+// every claim fits and the file can be decoded as it is. A cut file decodes as SDL decodes any
+// truncated file.
+std::vector<unsigned char> wavWithClaimsCut(const unsigned char* bytes, std::size_t length) {
+    std::vector<unsigned char> copy;
+    const auto cut = [&](std::size_t at, std::uint32_t value) {
+        if (copy.empty()) {
+            copy.assign(bytes, bytes + length);
+        }
+        writeLittle32(copy.data() + at, value);
+    };
+    if (readLittle32(bytes + 4) > length - 8) {
+        cut(4, static_cast<std::uint32_t>(length - 8));
+    }
+    std::size_t at = 12;
+    while (length - at >= 8) {
+        const std::uint32_t size = readLittle32(bytes + at + 4);
+        const std::size_t remaining = length - at - 8;
+        if (size > remaining) {
+            cut(at + 4, static_cast<std::uint32_t>(remaining));
+            break;
+        }
+        at += 8 + size + (size & 1u); // chunks are padded to even sizes
+        if (at > length) {
+            break;
+        }
+    }
+    return copy;
+}
 
 // Opens the mixer at the given format and gives it all its channels, none playing.
 bool openMixer(SoundManager& manager, int channels, int frequency, int bits) {
@@ -85,7 +137,7 @@ HRESULT createSoundFromMemory(SoundManager* manager, const void* data, std::size
     if (!manager || !data || length == 0 || length > static_cast<std::size_t>(INT_MAX)) {
         return E_INVALIDARG;
     }
-    if (!manager->deviceOpen) {
+    if (!manager->deviceOpen || !isOfferedSoundFormat(static_cast<const unsigned char*>(data), length)) {
         return E_FAIL;
     }
     int channel = 0;
@@ -95,13 +147,20 @@ HRESULT createSoundFromMemory(SoundManager* manager, const void* data, std::size
     if (channel == soundMixerChannelCount) {
         return E_OUTOFMEMORY;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(length));
+    const std::vector<unsigned char> cutFile = wavWithClaimsCut(static_cast<const unsigned char*>(data), length);
+    SDL_RWops* stream = cutFile.empty() ? SDL_RWFromConstMem(data, static_cast<int>(length))
+                                        : SDL_RWFromConstMem(cutFile.data(), static_cast<int>(cutFile.size()));
     if (!stream) {
         return E_OUTOFMEMORY;
     }
     // Decodes the whole file into the device's format and closes the stream.
     Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
     if (!chunk) {
+        return E_FAIL;
+    }
+    if (chunk->alen == 0) {
+        // A file without one sample frame: SDL_mixer decodes it but refuses to play it.
+        Mix_FreeChunk(chunk);
         return E_FAIL;
     }
     Sound* sound = new (std::nothrow) Sound();

@@ -63,10 +63,11 @@ HRESULT initializeSoundManager(SoundManager* manager, SDL_Window* window, int co
 // while sounds exist (their samples are decoded for the old format).
 HRESULT setSoundPrimaryFormat(SoundManager* manager, int channels, int frequency, int bits);
 
-// Decodes a sound file held in memory (WAV, and whatever else SDL_mixer reads: OGG, MP3, FLAC)
-// into a new sound; *outSound receives it (null on failure). The data is copied while decoding, so
-// the caller keeps ownership of it and may free it on return. E_INVALIDARG for null or empty data,
-// E_FAIL without a device or for data that is no sound file, E_OUTOFMEMORY when all mixer channels
+// Decodes a RIFF WAVE file held in memory (SDL_mixer's other loaders leak on bad files and are not
+// used) into a new sound; *outSound receives it (null on failure). The data is copied while
+// decoding, so the caller keeps ownership of it and may free it on return. E_INVALIDARG for null
+// or empty data, E_FAIL without a device, for data that is no WAV file or for a file without one
+// sample frame, E_OUTOFMEMORY when all mixer channels
 // are held or memory runs out. creationFlags (soundCreateGlobalFocus) need nothing under SDL.
 HRESULT createSoundFromMemory(SoundManager* manager, const void* data, std::size_t length,
                               std::uint32_t creationFlags, Sound** outSound);

@@ -190,19 +190,16 @@ TEST(SoundBankDisk, TwoSlotsPlayTheSameFileAtOnce) {
     EXPECT_GT(countFrames(frames, 2 * level, 2 * level), framesFor(200)) << "both sounds are mixed together";
 }
 
-TEST(SoundBankDisk, CompressedFilesAreAcceptedToo) {
+TEST(SoundBankDisk, CompressedFilesLeaveTheSlotEmpty) {
+    // SDL_mixer's other loaders leak on malformed files, so the kit takes RIFF WAVE only.
     for (const char* name : {"tone.ogg", "tone.flac"}) {
         DiskAudioSession session;
         const std::string source = readBytes(std::string(TESSIVO_SOURCE_DIR) + "/tests/sound/data/" + name);
         ASSERT_NE(source, "<missing>") << name;
         const std::string path = session.addAsset(name, source);
         playSlot(session.bank(), 4, path.c_str());
-        ASSERT_TRUE(session.bank()->slots[4]) << name << ": " << Mix_GetError();
-        waitMilliseconds(300);
-        const auto frames = session.finish();
-        const auto loud = std::count_if(frames.begin(), frames.end(),
-                                        [](const Frame& f) { return std::abs(f.left) > 8000; });
-        EXPECT_GT(loud, 0) << name;
+        EXPECT_FALSE(session.bank()->slots[4]) << name;
+        session.finish();
     }
 }
 

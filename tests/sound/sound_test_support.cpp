@@ -105,7 +105,9 @@ std::vector<Frame> DiskAudioSession::finish() {
     std::ifstream in(outputPath_, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<Frame> frames(bytes.size() / sizeof(Frame));
-    std::memcpy(frames.data(), bytes.data(), frames.size() * sizeof(Frame));
+    if (!frames.empty()) { // an empty vector's data() may be null, which memcpy must not get
+        std::memcpy(frames.data(), bytes.data(), frames.size() * sizeof(Frame));
+    }
     return frames;
 }
 

@@ -1,0 +1,2 @@
+assetKeySuffix = "ab\0"
+script = "a\0b"
