@@ -36,8 +36,8 @@ std::vector<cv::Point> cylinderOutline(const ClipTruth& truth, int m, const cv::
     for (int k = 0; k < 16; ++k) {
         const double a = 2.0 * M_PI * k / 16.0;
         for (double up : {0.0, height}) {
-            const cv::Point2d p = project(
-                truth, m, base + cv::Vec3d(radius * std::cos(a), radius * std::sin(a), -up));
+            const cv::Point2d p =
+                project(truth, m, base + cv::Vec3d(radius * std::cos(a), radius * std::sin(a), -up));
             points.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
         }
     }
@@ -105,7 +105,8 @@ std::vector<Placement> expectedFigures(int frame, const WalkerCourse& course, bo
     *walkerKnown = false;
     const bool beforeTouch = course.touchFrames.empty() || frame < course.touchFrames.front();
     if (truth.views[0] == "visible" && (course.resting[static_cast<std::size_t>(frame)] || beforeTouch)) {
-        figures.push_back({"walker", 0, {course.x[static_cast<std::size_t>(frame)], 0, 0}, 14, creatureHeight});
+        figures.push_back(
+            {"walker", 0, {course.x[static_cast<std::size_t>(frame)], 0, 0}, 14, creatureHeight});
         *walkerKnown = true;
     }
     if (truth.views[1] == "visible") {
@@ -130,7 +131,8 @@ TEST_F(DemoFigures, FiguresStandWhereTheTruePoseProjectsThem) {
         for (const Placement& f : figures) {
             // Its middle is drawn, and it has a body of drawn pixels inside its outline.
             const cv::Point2d middle = project(truth, f.marker, f.feet - cv::Vec3d(0, 0, f.height / 2));
-            EXPECT_GT(drawnShareAround(drawn, middle), 0.5) << f.name << " in frame " << frame << " at " << middle;
+            EXPECT_GT(drawnShareAround(drawn, middle), 0.5)
+                << f.name << " in frame " << frame << " at " << middle;
             const cv::Mat outline = fill(cylinderOutline(truth, f.marker, f.feet, f.radius, f.height));
             EXPECT_GT(cv::countNonZero(drawn & outline), cv::countNonZero(outline) / 4)
                 << f.name << " in frame " << frame;
@@ -162,8 +164,8 @@ TEST_F(DemoFigures, NothingIsDrawnWhereNoFigureMayStand) {
         EXPECT_LT(cv::countNonZero(stray), 20) << "frame " << frame << " (marker 0 " << truth.views[0] << ")";
         if (truth.views[0] == "outside") {
             // Where the walker would stand on its way back the picture is the camera's own.
-            const cv::Mat lane =
-                fill(cylinderOutline(truth, carrier, {course.x[static_cast<std::size_t>(frame)], 0, 0}, 20, 75));
+            const cv::Mat lane = fill(
+                cylinderOutline(truth, carrier, {course.x[static_cast<std::size_t>(frame)], 0, 0}, 20, 75));
             cv::Mat others = allowed.clone();
             others.setTo(0);
             others |= fill(cylinderOutline(truth, carrier, {jumperX, 0, -markerLift[1]}, 40, 140));

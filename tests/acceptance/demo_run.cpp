@@ -13,8 +13,12 @@ const std::vector<int> demoDumpedFrames = {5, 20, 60, 100, 150, 165, 175, 185, 2
 // Long enough for the second touch of the creatures (around frame 310) and its sound.
 const int demoFrameCount = 330;
 
-std::string demoFolder() { return std::string(TESSIVO_BINARY_DIR) + "/examples/demo"; }
-std::string demoPlainFolder() { return std::string(TESSIVO_BINARY_DIR) + "/examples/demo-plain"; }
+std::string demoFolder() {
+    return std::string(TESSIVO_BINARY_DIR) + "/examples/demo";
+}
+std::string demoPlainFolder() {
+    return std::string(TESSIVO_BINARY_DIR) + "/examples/demo-plain";
+}
 
 namespace {
 

@@ -20,9 +20,9 @@ extern const int demoFrameCount;
 // What the demo run left behind.
 struct DemoRun {
     RunResult result;
-    std::vector<std::string> log;      // ar.log's lines
-    std::map<int, cv::Mat> frames;     // dumped frame index -> picture (BGR)
-    std::vector<std::int16_t> audio;   // the disk audio driver's output, interleaved stereo
+    std::vector<std::string> log;    // ar.log's lines
+    std::map<int, cv::Mat> frames;   // dumped frame index -> picture (BGR)
+    std::vector<std::int16_t> audio; // the disk audio driver's output, interleaved stereo
 };
 
 // Runs the demo once (the first call) and returns the same run afterwards.

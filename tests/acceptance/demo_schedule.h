@@ -24,9 +24,9 @@ inline constexpr double creatureHeight = 72.0;
 
 // The walker's course frame by frame.
 struct WalkerCourse {
-    std::vector<double> x;          // walker's x after each frame's step
-    std::vector<bool> resting;      // true while it stands at its start
-    std::vector<int> touchFrames;   // frames where the two creatures' spheres meet on the way out
+    std::vector<double> x;        // walker's x after each frame's step
+    std::vector<bool> resting;    // true while it stands at its start
+    std::vector<int> touchFrames; // frames where the two creatures' spheres meet on the way out
 };
 
 // Steps the walker as the script does (rest, walk out, touch or turn, walk back) for `frames` frames.

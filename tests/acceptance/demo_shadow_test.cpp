@@ -75,8 +75,9 @@ TEST(DemoShadow, ShadowedMethodDarkensWhatTheLightCannotSee) {
             }
         }
         const int total = darkened + kept + other;
-        std::printf("frame %d: %d figure pixels, %d at 0.7 of the plain colour, %d kept, %d other (%d brighter)\n",
-                    frame, total, darkened, kept, other, bright);
+        std::printf(
+            "frame %d: %d figure pixels, %d at 0.7 of the plain colour, %d kept, %d other (%d brighter)\n",
+            frame, total, darkened, kept, other, bright);
         ASSERT_GT(total, 1000) << "frame " << frame;
         EXPECT_GT(darkened, total / 10) << "frame " << frame;
         EXPECT_GT(kept, total / 10) << "frame " << frame;

@@ -46,8 +46,8 @@ std::vector<float> readWave(const std::string& path) {
 
 // Start times (seconds into the output) where the sound begins: normalised correlation of the
 // output with the sound's own samples above `threshold`, one per sound length.
-std::vector<double> onsets(const std::vector<float>& output, const std::vector<float>& sound, double threshold,
-                           std::vector<double>* scores) {
+std::vector<double> onsets(const std::vector<float>& output, const std::vector<float>& sound,
+                           double threshold, std::vector<double>* scores) {
     std::vector<double> found;
     if (output.size() <= sound.size() || sound.empty()) {
         return found;
@@ -86,8 +86,10 @@ TEST(DemoSound, CollisionSoundPlaysInTheFramesWhereTheCreaturesTouch) {
     ASSERT_GT(output.size(), static_cast<std::size_t>(kDeviceRate)) << "no audio output";
 
     std::vector<double> tickScores, boingScores;
-    const std::vector<double> ticks = onsets(output, readWave(demoPlainFolder() + "/tick.wav"), 0.5, &tickScores);
-    const std::vector<double> boings = onsets(output, readWave(demoPlainFolder() + "/boing.wav"), 0.5, &boingScores);
+    const std::vector<double> ticks =
+        onsets(output, readWave(demoPlainFolder() + "/tick.wav"), 0.5, &tickScores);
+    const std::vector<double> boings =
+        onsets(output, readWave(demoPlainFolder() + "/boing.wav"), 0.5, &boingScores);
     std::string report;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         report += " tick " + std::to_string(ticks[i]) + " (" + std::to_string(tickScores[i]) + ")";
