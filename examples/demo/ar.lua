@@ -20,7 +20,7 @@ local CRATE_Y = 75
 -- Timing (seconds) and speeds.
 local REST_TIME = 1.0     -- the walker stands idle this long before it sets off
 local WALK_SPEED = 40     -- table units a second
-local TURN_BACK_X = 40    -- the walker turns back here if it never touched the jumper
+local TURN_BACK_X = 60    -- the walker turns back here, past the point where it meets the jumper
 local JUMP_TIME = 1.0     -- length of the "Jump" animation set
 local LIGHT_HEIGHT = 300
 local LIGHT_RADIUS = 200
@@ -35,6 +35,7 @@ local markers = {}
 local walker, jumper, crate
 local walkerX = WALKER_START_X
 local walkerState = "rest" -- "rest", "out" (towards the jumper), "back"
+local touchedOnThisWalk = false -- the collision sound plays once a walk out
 local stateTime = 0
 local jumpTime = -1        -- time since the jumper's jump started; -1 while it is not jumping
 local clock = 0
@@ -103,6 +104,7 @@ local function stepWalker(dt)
   if walkerState == "rest" then
     if stateTime >= REST_TIME then
       walkerState, stateTime = "out", 0
+      touchedOnThisWalk = false
       AR.setAnimation(walker, "Walk")
     end
   elseif walkerState == "out" then
@@ -162,13 +164,12 @@ function main()
   local jumperError = AR.bindFigure(jumper, markers[2])
   local crateError = AR.bindFigure(crate, markers[1], markers[2])
 
-  if walkerState == "out" and walkerError >= 0 and jumperError >= 0
+  if walkerState == "out" and not touchedOnThisWalk and walkerError >= 0 and jumperError >= 0
       and AR.checkCollision(walker, "Root", jumper, "Root") then
+    touchedOnThisWalk = true
     AR.playSound(BOING_SLOT, "boing.wav")
     AR.playAnimation(jumper, "Jump")
     jumpTime = 0
-    AR.rotateZ(walker, 180)
-    walkerState, stateTime = "back", 0
   end
 
   if crateError >= 0 then

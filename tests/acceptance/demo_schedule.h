@@ -2,6 +2,7 @@
 // Where the demo script puts its figures, from the scene's layout and rules (examples/demo/ar.lua):
 // table coordinates, x right, y away from the viewer, z down into the table.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tessivo::test {
@@ -14,33 +15,42 @@ inline constexpr double jumperX = 80.0;
 inline constexpr double crateY = 75.0;
 inline constexpr double restSeconds = 1.0;
 inline constexpr double walkSpeed = 40.0;  // units a second
-inline constexpr double turnBackX = 40.0;  // the walker turns back here without a touch
+inline constexpr double turnBackX = 60.0;  // the walker turns back here, touch or not
 inline constexpr double jumpSeconds = 1.0; // the jumper's "Jump" set
 // The creatures' "Root" bounding spheres: radius and centre height above the feet.
 inline constexpr double rootRadius = 39.0;
 inline constexpr double rootCentreHeight = 37.5;
 // The creature's size: about 72 units tall, feet on its own y = 0 (turned upright on the table).
 inline constexpr double creatureHeight = 72.0;
+// How far apart the viewer may see the two creatures from where the clip truly has them: their poses
+// come from different markers, whose estimates disagree by about 1 % of the depth.
+inline constexpr double poseDisagreement = 10.0;
 
 // The walker's course frame by frame.
 struct WalkerCourse {
     std::vector<double> x;        // walker's x after each frame's step
     std::vector<bool> resting;    // true while it stands at its start
-    std::vector<int> touchFrames; // frames where the two creatures' spheres meet on the way out
+    std::vector<int> touchFrames; // first frame of each walk out where the creatures' spheres meet
+    // For each touch: the frames between which the viewer may see it, with the poses off by up to
+    // poseDisagreement (spheres then meet between distance reach + poseDisagreement and reach - it).
+    std::vector<int> touchEarliest, touchLatest;
 };
 
-// Steps the walker as the script does (rest, walk out, touch or turn, walk back) for `frames` frames.
+// Steps the walker as the script does (rest, walk out to the turning point, walk back) for `frames`
+// frames, noting where a walk out first brings the two creatures into contact.
 inline WalkerCourse walkerCourse(int frames) {
     WalkerCourse course;
     enum class State { rest, out, back } state = State::rest;
     double x = walkerStartX;
     double stateTime = 0.0;
+    bool touchedOnThisWalk = false;
     for (int frame = 0; frame < frames; ++frame) {
         const double dt = clipFrameSeconds;
         stateTime += dt;
         if (state == State::rest && stateTime >= restSeconds) {
             state = State::out;
             stateTime = 0.0;
+            touchedOnThisWalk = false;
         } else if (state == State::out) {
             x += walkSpeed * dt;
             if (x >= turnBackX) {
@@ -57,10 +67,21 @@ inline WalkerCourse walkerCourse(int frames) {
         const double dx = jumperX - x;
         const double dz = markerLift[1];
         const double reach = 2.0 * rootRadius;
-        if (state == State::out && dx * dx + dz * dz <= reach * reach) {
+        const double distance = std::sqrt(dx * dx + dz * dz);
+        if (state == State::out && course.touchEarliest.size() == course.touchFrames.size() &&
+            distance <= reach + poseDisagreement) {
+            course.touchEarliest.push_back(frame);
+        }
+        if (state == State::out && !touchedOnThisWalk && distance <= reach) {
             course.touchFrames.push_back(frame);
-            state = State::back;
-            stateTime = 0.0;
+            touchedOnThisWalk = true;
+        }
+        if (state == State::out && course.touchLatest.size() < course.touchFrames.size() &&
+            distance <= reach - poseDisagreement) {
+            course.touchLatest.push_back(frame);
+        }
+        if (state == State::back && course.touchLatest.size() < course.touchFrames.size()) {
+            course.touchLatest.push_back(frame); // the walk out ended first
         }
         course.x.push_back(x);
         course.resting.push_back(state == State::rest);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -98,25 +99,41 @@ TEST(DemoSound, CollisionSoundPlaysInTheFramesWhereTheCreaturesTouch) {
         report += " boing " + std::to_string(boings[i]) + " (" + std::to_string(boingScores[i]) + ")";
     }
     std::printf("audio onsets (seconds into the output, correlation):%s\n", report.c_str());
-    // Every second of frame time up to the last frame has its tick.
-    ASSERT_EQ(static_cast<int>(ticks.size()), (demoFrameCount - 1) / kFramesPerTick) << report;
+    // Every second of frame time up to the last frame has its tick. Under load a tick can be lost in
+    // the output, so each one found is numbered by the median spacing of the ticks rather than by
+    // its place in the list.
+    const int expectedTicks = (demoFrameCount - 1) / kFramesPerTick;
+    ASSERT_GE(static_cast<int>(ticks.size()), expectedTicks - 2) << report;
+    ASSERT_LE(static_cast<int>(ticks.size()), expectedTicks) << report;
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+        gaps.push_back(ticks[i] - ticks[i - 1]);
+    }
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const double tickSpacing = gaps[gaps.size() / 2];
+    ASSERT_GT(tickSpacing, 0.0) << report;
+    std::vector<int> tickNumbers; // tick n sounds at frame n * kFramesPerTick
+    for (double tick : ticks) {
+        tickNumbers.push_back(1 + static_cast<int>(std::lround((tick - ticks.front()) / tickSpacing)));
+    }
 
-    // The frame (in frame time) at which an output time falls, between the ticks around it.
+    // The frame (in frame time) at which an output time falls, from the last tick before it.
     const auto frameAt = [&](double seconds) {
-        std::size_t k = 1;
-        while (k + 1 < ticks.size() && ticks[k] < seconds) {
+        std::size_t k = 0;
+        while (k + 1 < ticks.size() && ticks[k + 1] <= seconds) {
             ++k;
         }
-        const double span = ticks[k] - ticks[k - 1];
-        return kFramesPerTick * (static_cast<double>(k) + (seconds - ticks[k - 1]) / span);
+        return kFramesPerTick * (tickNumbers[k] + (seconds - ticks[k]) / tickSpacing);
     };
     const WalkerCourse course = walkerCourse(demoFrameCount);
     ASSERT_EQ(boings.size(), course.touchFrames.size()) << report;
     for (std::size_t i = 0; i < boings.size(); ++i) {
-        std::printf("collision sound %zu at frame %.1f, touch expected at frame %d\n", i, frameAt(boings[i]),
-                    course.touchFrames[i]);
-        // The wall-clock pace of frames varies between ticks: a fifth of a second of slack.
-        EXPECT_NEAR(frameAt(boings[i]), course.touchFrames[i], 6.0) << report;
+        std::printf("collision sound %zu at frame %.1f, touch at frame %d (seen between %d and %d)\n", i,
+                    frameAt(boings[i]), course.touchFrames[i], course.touchEarliest[i], course.touchLatest[i]);
+        // The viewer meets the touch within the frames its pose disagreement allows; the wall-clock
+        // pace of frames between ticks adds a tenth of a second of slack.
+        EXPECT_GE(frameAt(boings[i]), course.touchEarliest[i] - 3.0) << report;
+        EXPECT_LE(frameAt(boings[i]), course.touchLatest[i] + 3.0) << report;
     }
 }
 

@@ -185,8 +185,10 @@ TEST(DemoScript, PlaysItsSceneThroughOverTheArCommands) {
     const int framesPerTick = static_cast<int>(std::stod(interval.arguments.at(1)) / (1000.0 / 30.0));
     ASSERT_GT(framesPerTick, 0);
 
-    // Ten seconds at 30 frames a second, the interval function called as the frame cycle does.
-    for (int frame = 0; frame < 300; ++frame) {
+    // Fourteen seconds at 30 frames a second (two walks out), the interval function called as the
+    // frame cycle does.
+    constexpr int frames = 420;
+    for (int frame = 0; frame < frames; ++frame) {
         recorder.frame = frame;
         lua_pushnumber(state, 1.0 / 30.0);
         lua_setglobal(state, "elapsedTime");
@@ -204,7 +206,7 @@ TEST(DemoScript, PlaysItsSceneThroughOverTheArCommands) {
         }
     }
     // Figures 0 and 1 are the creatures, 160 apart; the walker covers 40 a second after a second's rest.
-    ASSERT_EQ(boingFrames.size(), 2u) << "one touch on each trip out within ten seconds";
+    ASSERT_EQ(boingFrames.size(), 2u) << "one touch on each trip out within fourteen seconds";
     const double firstTouch = 1.0 + (160.0 - recorder.touchDistance) / 40.0;
     EXPECT_NEAR(boingFrames[0] / 30.0, firstTouch, 2.0 / 30.0);
     const auto jumps = callsNamed(recorder, "playAnimation");
@@ -217,11 +219,11 @@ TEST(DemoScript, PlaysItsSceneThroughOverTheArCommands) {
             EXPECT_EQ(call->arguments.size(), 3u);
         }
     }
-    EXPECT_EQ(callsNamed(recorder, "stretchRect").size(), 301u) << "the title once, the logo every frame";
-    EXPECT_EQ(callsNamed(recorder, "setLightPosition").size(), 300u);
+    EXPECT_EQ(callsNamed(recorder, "stretchRect").size(), frames + 1u) << "the title once, the logo every frame";
+    EXPECT_EQ(callsNamed(recorder, "setLightPosition").size(), static_cast<std::size_t>(frames));
     EXPECT_EQ(std::count_if(boings.begin(), boings.end(),
                             [](const Call* c) { return c->arguments.at(1) == "tick.wav"; }),
-              300 / framesPerTick);
+              frames / framesPerTick);
 }
 
 } // namespace
