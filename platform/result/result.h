@@ -7,6 +7,6 @@ constexpr HRESULT S_OK = 0, E_FAIL = (HRESULT)0x80004005, E_INVALIDARG = (HRESUL
                   E_OUTOFMEMORY = (HRESULT)0x8007000E;
 
 // True when the code reports a failure.
-inline bool failed(HRESULT hr) {
+constexpr bool failed(HRESULT hr) {
     return hr < 0;
 }
