@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -79,10 +80,12 @@ bool tiffSizeFits(const std::uint8_t* bytes, std::size_t length) {
         const std::size_t entry = directory + 2 + i * 12;
         const std::uint32_t tag = read16(entry), type = read16(entry + 2);
         const std::uint64_t value = type == 3 ? read16(entry + 8) : read32(entry + 8);
+        // A tag may stand more than once, with types the reader may or may not accept: the largest
+        // claim counts.
         if (tag == 256) {
-            width = value;
+            width = std::max(width, value);
         } else if (tag == 257) {
-            height = value;
+            height = std::max(height, value);
         }
     }
     return width * height <= maxPicturePixels;
