@@ -99,31 +99,38 @@ TEST(DemoSound, CollisionSoundPlaysInTheFramesWhereTheCreaturesTouch) {
         report += " boing " + std::to_string(boings[i]) + " (" + std::to_string(boingScores[i]) + ")";
     }
     std::printf("audio onsets (seconds into the output, correlation):%s\n", report.c_str());
-    // Every second of frame time up to the last frame has its tick. Under load a tick can be lost in
-    // the output, so each one found is numbered by the median spacing of the ticks rather than by
-    // its place in the list.
+    // Every second of frame time up to the last frame has its tick, tick n at frame n * kFramesPerTick.
+    // Under load a tick can be lost in the output: then the ticks found are numbered by the median
+    // spacing between them; otherwise simply in order.
     const int expectedTicks = (demoFrameCount - 1) / kFramesPerTick;
     ASSERT_GE(static_cast<int>(ticks.size()), expectedTicks - 2) << report;
     ASSERT_LE(static_cast<int>(ticks.size()), expectedTicks) << report;
-    std::vector<double> gaps;
-    for (std::size_t i = 1; i < ticks.size(); ++i) {
-        gaps.push_back(ticks[i] - ticks[i - 1]);
-    }
-    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-    const double tickSpacing = gaps[gaps.size() / 2];
-    ASSERT_GT(tickSpacing, 0.0) << report;
-    std::vector<int> tickNumbers; // tick n sounds at frame n * kFramesPerTick
-    for (double tick : ticks) {
-        tickNumbers.push_back(1 + static_cast<int>(std::lround((tick - ticks.front()) / tickSpacing)));
+    std::vector<int> tickNumbers;
+    if (static_cast<int>(ticks.size()) == expectedTicks) {
+        for (int n = 1; n <= expectedTicks; ++n) {
+            tickNumbers.push_back(n);
+        }
+    } else {
+        std::vector<double> gaps;
+        for (std::size_t i = 1; i < ticks.size(); ++i) {
+            gaps.push_back(ticks[i] - ticks[i - 1]);
+        }
+        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        const double tickSpacing = gaps[gaps.size() / 2];
+        ASSERT_GT(tickSpacing, 0.0) << report;
+        for (double tick : ticks) {
+            tickNumbers.push_back(1 + static_cast<int>(std::lround((tick - ticks.front()) / tickSpacing)));
+        }
     }
 
-    // The frame (in frame time) at which an output time falls, from the last tick before it.
+    // The frame (in frame time) at which an output time falls, between the ticks around it.
     const auto frameAt = [&](double seconds) {
-        std::size_t k = 0;
-        while (k + 1 < ticks.size() && ticks[k + 1] <= seconds) {
+        std::size_t k = 1;
+        while (k + 1 < ticks.size() && ticks[k] < seconds) {
             ++k;
         }
-        return kFramesPerTick * (tickNumbers[k] + (seconds - ticks[k]) / tickSpacing);
+        const double share = (seconds - ticks[k - 1]) / (ticks[k] - ticks[k - 1]);
+        return kFramesPerTick * (tickNumbers[k - 1] + share * (tickNumbers[k] - tickNumbers[k - 1]));
     };
     const WalkerCourse course = walkerCourse(demoFrameCount);
     ASSERT_EQ(boings.size(), course.touchFrames.size()) << report;
