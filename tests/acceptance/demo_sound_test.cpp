@@ -137,10 +137,13 @@ TEST(DemoSound, CollisionSoundPlaysInTheFramesWhereTheCreaturesTouch) {
     for (std::size_t i = 0; i < boings.size(); ++i) {
         std::printf("collision sound %zu at frame %.1f, touch at frame %d (seen between %d and %d)\n", i,
                     frameAt(boings[i]), course.touchFrames[i], course.touchEarliest[i], course.touchLatest[i]);
-        // The viewer meets the touch within the frames its pose disagreement allows; the wall-clock
-        // pace of frames between ticks adds a tenth of a second of slack.
-        EXPECT_GE(frameAt(boings[i]), course.touchEarliest[i] - 3.0) << report;
-        EXPECT_LE(frameAt(boings[i]), course.touchLatest[i] + 3.0) << report;
+        // The viewer meets the touch within the frames its pose disagreement allows. The output fixes
+        // frame time only at the ticks (the wall-clock pace of frames between them varies with the
+        // machine's load), so the sound must fall between the ticks around those frames.
+        const double earliest = kFramesPerTick * std::floor(course.touchEarliest[i] / double(kFramesPerTick));
+        const double latest = kFramesPerTick * std::ceil(course.touchLatest[i] / double(kFramesPerTick));
+        EXPECT_GE(frameAt(boings[i]), earliest) << report;
+        EXPECT_LE(frameAt(boings[i]), latest) << report;
     }
 }
 
