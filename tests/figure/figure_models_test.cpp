@@ -19,7 +19,7 @@ protected:
         test::writeAsset(path("torso.x"), test::octahedronModelText("Torso"));
         test::writeAsset(path("anims.x"), test::animationText());
         test::writeAsset(path("skin.png"),
-                         test::readFile(TESSIVO_SHARED_DIR "/testdata/models/assimp/test.png"));
+                         test::readTextFile(TESSIVO_SHARED_DIR "/testdata/models/assimp/test.png"));
     }
     void TearDown() override { test::resetFigureWorld(); }
     std::string path(const char* name) const { return (folder.path() / name).string(); }

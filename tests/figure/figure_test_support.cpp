@@ -1,52 +1,14 @@
 #include "tests/figure/figure_test_support.h"
 
 #include "app/event_log/event_log.h"
-#include "assets/asset_reader.h"
 #include "figure/camera_model.h"
 #include "figure/figure_list.h"
 #include "model/texture_directory.h"
-#include "script/ar_library.h"
 #include "script/figure_commands.h"
 #include "tracking/tracking_context.h"
 
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-#include <vector>
-
-#include <unistd.h>
 
 namespace tessivo::test {
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessivo-figure-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = buffer.data();
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void writeAsset(const std::filesystem::path& path, const std::string& bytes) {
-    std::vector<unsigned char> data(bytes.begin(), bytes.end());
-    const auto key = assetKey(assetBaseName(path.string()), assetKeySuffix());
-    rc4Apply(key.data(), key.size(), data.data(), data.size());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string octahedronModelText(const std::string& frameName) {
     return "xof 0303txt 0032\n"
@@ -93,7 +55,7 @@ std::string eventLogText() {
         return made;
     }();
     flushLog();
-    return readFile(folder->path() / "ar.log");
+    return readTextFile(folder->path() / "ar.log");
 }
 
 void resetFigureWorld() {
@@ -106,30 +68,6 @@ void resetFigureWorld() {
     cameraModel = CameraModel{};
     figureDeviceAvailable = false;
     setTextureDirectory(".");
-}
-
-CommandState::CommandState() : state_(luaL_newstate()) {
-    luaL_openlibs(state_);
-    registerArLibrary(state_);
-    lua_pop(state_, 1);
-}
-
-CommandState::~CommandState() {
-    lua_close(state_);
-}
-
-std::string CommandState::run(const std::string& code) {
-    if (luaL_loadstring(state_, code.c_str()) != 0 || lua_pcall(state_, 0, 0, 0) != 0) {
-        std::string error = lua_tostring(state_, -1);
-        lua_pop(state_, 1);
-        return error;
-    }
-    return "";
-}
-
-void CommandState::setGlobal(const char* name, const std::string& value) {
-    lua_pushlstring(state_, value.data(), value.size());
-    lua_setglobal(state_, name);
 }
 
 } // namespace tessivo::test

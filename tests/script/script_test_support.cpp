@@ -27,8 +27,8 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-void writeScriptAsset(const std::filesystem::path& path, const std::string& source) {
-    std::vector<unsigned char> bytes(source.begin(), source.end());
+void writeAsset(const std::filesystem::path& path, const std::string& plain) {
+    std::vector<unsigned char> bytes(plain.begin(), plain.end());
     auto key = assetKey(assetBaseName(path.string()), assetKeySuffix());
     rc4Apply(key.data(), key.size(), bytes.data(), bytes.size());
     std::ofstream out(path, std::ios::binary);
@@ -66,6 +66,11 @@ double CommandState::number(const char* name) {
     const double value = lua_tonumber(state_, -1);
     lua_pop(state_, 1);
     return value;
+}
+
+void CommandState::setGlobal(const char* name, const std::string& value) {
+    lua_pushlstring(state_, value.data(), value.size());
+    lua_setglobal(state_, name);
 }
 
 } // namespace tessivo::test

@@ -1,5 +1,5 @@
 #pragma once
-// Scene folders and Lua states for the script tests.
+// Temporary folders, enciphered assets and Lua states with the AR table, for the command tests.
 #include <lua.hpp>
 
 #include <filesystem>
@@ -20,8 +20,8 @@ private:
     std::filesystem::path path_;
 };
 
-// Writes source as an enciphered script asset at path (key from the file's base name).
-void writeScriptAsset(const std::filesystem::path& path, const std::string& source);
+// Writes bytes enciphered under the key of path's base name and the suffix in force.
+void writeAsset(const std::filesystem::path& path, const std::string& bytes);
 
 // The whole content of a file, empty when it cannot be read.
 std::string readTextFile(const std::filesystem::path& path);
@@ -38,6 +38,8 @@ public:
     std::string run(const std::string& code);
     // The global name as a number (lua_tonumber).
     double number(const char* name);
+    // Sets a global string.
+    void setGlobal(const char* name, const std::string& value);
 
 private:
     lua_State* state_;
