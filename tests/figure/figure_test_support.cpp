@@ -7,7 +7,6 @@
 #include "script/figure_commands.h"
 #include "tracking/tracking_context.h"
 
-
 namespace tessivo::test {
 
 std::string octahedronModelText(const std::string& frameName) {
