@@ -5,6 +5,7 @@
 #include "app/frame_cycle/frame_cycle.h"
 #include "app/lifecycle/lifecycle.h"
 #include "app/startup/camera_list.h"
+#include "app/startup/command_line.h"
 #include "platform/framework/framework.h"
 #include "platform/message_box/message_box.h"
 
@@ -19,11 +20,11 @@ namespace {
 
 void doNothingOnFrameMove(double, float, void*) {}
 
-// The scene folder: the first argument when exactly two follow the program name, else the
-// current directory. None when the current directory cannot be read into 260 bytes.
-std::optional<std::string> pickWorkingDirectory(int argc, char** argv) {
-    if (argc == 3) {
-        return std::string(argv[1]);
+// The scene folder: the first argument when it names one (or is no switch), else the current
+// directory. None when the current directory cannot be read into 260 bytes.
+std::optional<std::string> pickWorkingDirectory(const CommandLine& line) {
+    if (line.scene != SceneChoice::currentDirectory) {
+        return line.scenePath;
     }
     char buffer[260];
     if (!getcwd(buffer, sizeof buffer)) {
@@ -35,6 +36,11 @@ std::optional<std::string> pickWorkingDirectory(int argc, char** argv) {
 } // namespace
 
 int runApplication(int argc, char** argv) {
+    const CommandLine line = readCommandLine(argc, argv);
+    if (line.helpRequested) {
+        std::fputs(viewerUsageText, stdout);
+        return 0;
+    }
     // Scripted runs must never wait on a box, not even on the log's own warning before the
     // framework reads its switches.
     if (parseFrameworkSwitches(argc, argv).noErrorMessageBoxes) {
@@ -42,9 +48,18 @@ int runApplication(int argc, char** argv) {
     }
     writeLog("CATS: How are you gentlemen !!\n");
 
-    const std::optional<std::string> workingDirectory = pickWorkingDirectory(argc, argv);
+    const std::optional<std::string> workingDirectory = pickWorkingDirectory(line);
     if (!workingDirectory || workingDirectory->size() > maxWorkingDirectoryBytes) {
         return 0;
+    }
+    if (line.scene == SceneChoice::notAFolder) {
+        // Running the current directory instead would show some other scene, or none, silently.
+        std::fprintf(stderr,
+                     "tessivo: '%s' is not a folder; the first argument names the scene folder "
+                     "(tessivo --help)\n",
+                     line.scenePath.c_str());
+        writeLog("Application exit gracefully\n", false);
+        return exitCodeNoDevice;
     }
     if (chdir(workingDirectory->c_str()) != 0) {
         // Not fatal: the current directory then stays the scene folder.

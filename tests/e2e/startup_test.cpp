@@ -18,7 +18,7 @@ const std::string lastLine = "Application exit gracefully";
 // Without a video driver no window and no device can be made: the run ends right after start-up.
 const std::vector<std::string> noDisplay{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=none"};
 
-TEST(Startup, ExactlyTwoArgumentsNameTheWorkingDirectory) {
+TEST(Startup, AFirstArgumentThatIsAFolderNamesTheWorkingDirectory) {
     struct Case {
         const char* name;
         std::vector<std::string> args; // "SCENE" stands for the scene folder
@@ -26,9 +26,10 @@ TEST(Startup, ExactlyTwoArgumentsNameTheWorkingDirectory) {
     };
     const Case cases[] = {
         {"none", {}, false},
-        {"one", {"SCENE"}, false},
-        {"two", {"SCENE", "-windowed"}, true},
-        {"three", {"SCENE", "-windowed", "-noerrormsgboxes"}, false},
+        {"switch first", {"-windowed", "SCENE"}, false},
+        {"folder alone", {"SCENE"}, true},
+        {"folder and one switch", {"SCENE", "-windowed"}, true},
+        {"folder and two switches", {"SCENE", "-windowed", "-noerrormsgboxes"}, true},
     };
     for (const Case& c : cases) {
         TempDir start;
@@ -50,6 +51,59 @@ TEST(Startup, ExactlyTwoArgumentsNameTheWorkingDirectory) {
     }
 }
 
+TEST(Startup, AFirstArgumentThatIsNeitherSwitchNorFolderIsAnError) {
+    TempDir start;
+    ASSERT_TRUE(writeTextFile(start.file("config.lua"), "resolution = {320, 240}\n"));
+    ASSERT_TRUE(writeTextFile(start.file("a-file"), "not a folder\n"));
+    for (const char* first : {"no-such-folder", "a-file"}) {
+        const RunResult run = runTessivo(start.path(), {first, "-windowed", "-noerrormsgboxes"}, 30.0, noDisplay);
+        ASSERT_TRUE(run.exited) << first;
+        EXPECT_EQ(run.exitCode, 2) << first;
+        EXPECT_TRUE(contains(run.err, std::string("'") + first + "' is not a folder")) << run.err;
+        // The current directory's scene did not run in its place.
+        EXPECT_LT(findLine(readLogLines(start.path()), "INFO: read config.lua...OK"), 0) << first;
+    }
+}
+
+TEST(Startup, HelpPrintsTheUsageAndEndsWithZero) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"-windowed", "--help"}}) {
+        TempDir start;
+        const RunResult run = runTessivo(start.path(), args, 30.0, noDisplay);
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out.rfind("usage: tessivo [SCENE]", 0), 0u) << run.out;
+        for (const char* word : {"-quitafterframe:N", "-listcameras", "-record:FILE", "-trackingview"}) {
+            EXPECT_TRUE(contains(run.out, word)) << word;
+        }
+        struct stat info;
+        EXPECT_NE(stat((start.path() + "/ar.log").c_str(), &info), 0) << "help starts no viewer";
+    }
+}
+
+TEST(Startup, ListCamerasSaysWhenThereIsNone) {
+    TempDir start;
+    const RunResult run = runTessivo(start.path(), {"-listcameras"}, 30.0, noDisplay);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0);
+    if (!run.out.empty()) {
+        GTEST_SKIP() << "this machine has cameras: " << run.out;
+    }
+    EXPECT_TRUE(contains(run.err, "no camera found")) << run.err;
+}
+
+TEST(Startup, AlsaLibraryMessagesStayOffTheTerminal) {
+    TESSIVO_REQUIRE_DISPLAY();
+    TempDir scene;
+    ASSERT_TRUE(writeScene(scene.path(), "resolution = {160, 120}\n"));
+    // With ALSA forced, a machine without a sound card makes the ALSA library print its lines.
+    const RunResult run = runTessivo(scene.path(), {"-quitafterframe:2", "-noerrormsgboxes"}, 60.0,
+                                     {"SDL_AUDIODRIVER=alsa"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(contains(run.err, "ALSA lib")) << run.err;
+}
+
 TEST(Startup, OverlongWorkingDirectoryEndsAtOnceWithZero) {
     // 258 bytes and its terminating zero fit the 259 the system accepts; one more does not.
     struct Case {
@@ -66,6 +120,8 @@ TEST(Startup, OverlongWorkingDirectoryEndsAtOnceWithZero) {
             EXPECT_EQ(run.exitCode, 0) << c.length;
             EXPECT_EQ(lines, std::vector<std::string>{firstLine}) << c.length;
         } else {
+            // Short enough, but no folder of that name exists.
+            EXPECT_EQ(run.exitCode, 2) << c.length;
             ASSERT_FALSE(lines.empty());
             EXPECT_EQ(lines.back(), lastLine) << c.length;
         }
