@@ -52,32 +52,43 @@ cv::Mat addBorder(const cv::Mat& inner, double borderFraction) {
     return square;
 }
 
-cv::Mat generatePattern(unsigned seed) {
+cv::Mat generatePattern(unsigned seed, const std::vector<cv::Mat>& unlike) {
+    constexpr double goodEnoughScore = 0.25;
+    constexpr int cells = 6;    // per side, inside the border
+    constexpr int cellSide = 8; // pixels: 8 of border, 6 x 8 of cells, 8 of border
     std::mt19937 random(seed);
     cv::Mat best;
     double bestScore = 2.0;
-    for (int attempt = 0; attempt < 64; ++attempt) {
+    for (int attempt = 0; attempt < 256; ++attempt) {
         cv::Mat pattern(64, 64, CV_8UC3, cv::Scalar(0, 0, 0));
         int white = 0;
-        for (int row = 0; row < 4; ++row) {
-            for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < cells; ++row) {
+            for (int col = 0; col < cells; ++col) {
                 if (random() & 1u) {
                     ++white;
-                    cv::rectangle(pattern, cv::Rect(16 + col * 8, 16 + row * 8, 8, 8), cv::Scalar(255, 255, 255),
-                                  cv::FILLED);
+                    cv::rectangle(pattern, cv::Rect(8 + col * cellSide, 8 + row * cellSide, cellSide, cellSide),
+                                  cv::Scalar(255, 255, 255), cv::FILLED);
                 }
             }
         }
-        if (white < 6 || white > 10) {
+        if (white < 14 || white > 22) {
             continue;
         }
+        std::vector<cv::Mat> all = unlike;
+        all.push_back(pattern);
         double worst = -1.0;
-        for (const PatternScore& s : comparePatterns({pattern})) {
-            worst = std::max(worst, s.score);
+        for (const PatternScore& s : comparePatterns(all)) {
+            if (s.marker == static_cast<int>(unlike.size()) || s.other == static_cast<int>(unlike.size())) {
+                worst = std::max(worst, s.score);
+            }
         }
         if (worst < bestScore) {
             bestScore = worst;
             best = pattern;
+        }
+        // The first one clearly unlike its turns and the others: each seed gives its own pattern.
+        if (worst < goodEnoughScore) {
+            break;
         }
     }
     return best;

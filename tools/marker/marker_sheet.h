@@ -4,6 +4,7 @@
 #include <opencv2/core.hpp>
 
 #include <string>
+#include <vector>
 
 namespace tessivo::marker_tools {
 
@@ -25,9 +26,10 @@ bool hasDarkBorder(const cv::Mat& bgr);
 // borderFraction of the side on each edge. Output side: max(width, height) / (1 - 2 fraction).
 cv::Mat addBorder(const cv::Mat& inner, double borderFraction);
 
-// A new 64 x 64 marker: a black border a quarter of the side around 4 x 4 black and white cells,
-// chosen from seed's candidates as the one that looks least like its own quarter turns.
-cv::Mat generatePattern(unsigned seed);
+// A new 64 x 64 marker: 6 x 6 black and white cells inside a black border an eighth of the side,
+// the first of seed's candidates that scores below 0.25 against its own quarter turns and every
+// turn of the unlike patterns (else the one that scores least).
+cv::Mat generatePattern(unsigned seed, const std::vector<cv::Mat>& unlike = {});
 
 // The 64 x 64 picture to register: the square scaled by nearest neighbour, as the registry does.
 cv::Mat registerPicture(const cv::Mat& square);

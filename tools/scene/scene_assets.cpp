@@ -88,6 +88,9 @@ std::vector<SceneAsset> listSceneAssets(const DryRun& run, const std::string& so
     }
     for (const LuaLiteral& literal : findLuaLiterals(source)) {
         AssetRole role = AssetRole::picture;
+        if (literal.text.rfind("clip:", 0) == 0) {
+            continue; // the camera: read plain by the capture, not an asset
+        }
         if (literal.callName == "stretchRect") {
             add(assets, {literal.text, AssetRole::bitmap});
         } else if (roleFromExtension(literal.text, role)) {

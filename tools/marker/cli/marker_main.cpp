@@ -20,14 +20,16 @@ using namespace tessivo;
 using namespace tessivo::marker_tools;
 
 constexpr const char* usageText =
-    "usage: tessivo-marker make [--side MM] [--dpi N] [--margin MM] (PICTURE | --generate SEED) NAME\n"
+    "usage: tessivo-marker make [--side MM] [--dpi N] [--margin MM] PICTURE NAME\n"
+    "       tessivo-marker make [--side MM] [--dpi N] [--margin MM] --generate SEED [--unlike PICTURE]... NAME\n"
     "       tessivo-marker compare [--margin M] [--suffix XYZ] PICTURE...\n"
     "\n"
     "make writes NAME.png, the 64 x 64 picture to register (encipher it, or let tessivo-scene pack\n"
     "do it), and NAME_print.png and NAME_print.pdf, a sheet with the square at --side millimetres\n"
     "(default 80; border included) at --dpi (default 300), --margin millimetres of white paper\n"
     "(default 10) and cut marks. A PICTURE without a dark border gets a black border a quarter of\n"
-    "the side wide; --generate makes a new pattern of black and white cells.\n"
+    "the side wide; --generate makes a new pattern of black and white cells, unlike its own turns\n"
+    "and unlike the --unlike pictures (plain or enciphered) in every turn.\n"
     "\n"
     "compare scores every pair of marker pictures (plain or enciphered) in all four quarter turns,\n"
     "and each picture against its own turns, with the tracker's correlation. A score above\n"
@@ -52,6 +54,7 @@ int make(const std::vector<std::string>& words) {
     std::string name;
     bool generate = false;
     unsigned seed = 0;
+    std::vector<cv::Mat> unlike;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         double value = 0.0;
@@ -69,6 +72,12 @@ int make(const std::vector<std::string>& words) {
         } else if (w == "--margin") {
             options.marginMillimetres = value;
             ++i;
+        } else if (w == "--unlike" && hasValue) {
+            std::string state;
+            unlike.push_back(readMarkerPattern(words[++i], defaultAssetKeySuffix, state));
+            if (unlike.back().empty()) {
+                return fail(words[i] + ": no marker picture (" + state + ")");
+            }
         } else if (w == "--generate") {
             generate = true;
             seed = static_cast<unsigned>(value);
@@ -90,7 +99,7 @@ int make(const std::vector<std::string>& words) {
     }
     cv::Mat square;
     if (generate) {
-        square = generatePattern(seed);
+        square = generatePattern(seed, unlike);
     } else {
         DecodedImage image;
         if (!loadImageFile(picturePath.c_str(), image)) {
