@@ -2,8 +2,8 @@
 
 #include "assets/asset_reader.h"
 #include "platform/image/image.h"
-#include "platform/path/windows_path.h"
-#include "platform/xfile/xfile.h"
+#include "common/path/windows_path.h"
+#include "model/xfile/xfile.h"
 #include "tools/asset/kind/asset_kind.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "tools/scene/scene_check.h"
 
 #include "platform/image/image.h"
-#include "platform/path/windows_path.h"
+#include "common/path/windows_path.h"
 #include "tools/asset/kind/asset_kind.h"
 #include "tools/marker/marker_compare.h"
 #include "tools/marker/marker_sheet.h"
