@@ -1,5 +1,6 @@
 #include "platform/framework/framework.h"
 
+#include "platform/framework/frame_recorder.h"
 #include "platform/framework/gl_device.h"
 #include "platform/message_box/message_box.h"
 #include "platform/stamp/stamp_drawing.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 
 namespace tessivo {
@@ -55,6 +57,7 @@ struct FrameworkState {
     double time = 0.0;
     std::uint64_t startTicks = 0;
     std::uint64_t lastTicks = 0;
+    std::unique_ptr<FrameRecorder> recorder; // -record:FILE
 };
 
 FrameworkState state;
@@ -214,6 +217,14 @@ void presentFrame() {
             std::fprintf(stderr, "tessivo: cannot write %s\n", path.c_str());
         }
     }
+    if (state.recorder) {
+        std::vector<std::uint8_t> bgr;
+        int width = state.device.backBufferWidth;
+        int height = state.device.backBufferHeight;
+        if (readBackBuffer(bgr, width, height)) {
+            state.recorder->addFrame(bgr, width, height, elapsed);
+        }
+    }
     SDL_GL_SwapWindow(state.window);
     const auto& resets = state.switches.resetAfterFrames;
     if (std::find(resets.begin(), resets.end(), static_cast<long long>(frame)) != resets.end()) {
@@ -265,6 +276,10 @@ bool initFramework(int argc, const char* const* argv, bool parseCommandLine, boo
     }
     if (state.switches.noErrorMessageBoxes) {
         setMessageBoxesSuppressed(true);
+    }
+    state.recorder.reset();
+    if (!state.switches.recordPath.empty()) {
+        state.recorder = std::make_unique<FrameRecorder>(state.switches.recordPath, state.switches.constantFrameTime);
     }
     state.handleHotKeys = handleDefaultHotKeys;
     state.handleAltEnter = handleAltEnter;
@@ -462,6 +477,10 @@ void runMainLoop() {
     }
     destroyWindow();
     state.loopEnded = true;
+    if (state.recorder) {
+        state.recorder->close();
+        state.recorder.reset();
+    }
 }
 
 int getExitCode() {
@@ -477,6 +496,10 @@ void shutdownFramework(int exitCode) {
     state.pendingShutdown = false;
     destroyWindow();
     state.loopEnded = true;
+    if (state.recorder) {
+        state.recorder->close();
+        state.recorder.reset();
+    }
 }
 
 void destroyWindow() {

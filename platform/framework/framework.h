@@ -92,6 +92,9 @@ struct FrameworkSwitches {
     std::string dumpDirectory;
     bool listCameras = false;          // -listcameras
     std::vector<int> resetAfterFrames; // -resetafterframe:N1,N2,...: device lost + reset after frame N
+    std::string recordPath;            // -record:FILE, "" = no recording
+    bool trackingView = false;         // -trackingview: the tracker's findings drawn over the picture
+    bool trackingLog = false;          // -trackinglog: the same as text lines on standard error
 };
 
 // Reads the framework's switches from argv[1..argc-1]; unknown arguments are skipped.
