@@ -166,7 +166,8 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
     }
     std::vector<CandidateRecord> working;
     try {
-        const std::vector<Quad> candidates = findSquareCandidates(image);
+        const std::vector<Quad> candidates =
+            options.refineMarkers ? findExtendedSquareCandidates(image) : findSquareCandidates(image);
         if (options.refineMarkers) {
             const std::vector<QuadF> refined = refinedCandidates(image, candidates);
             working.resize(refined.size());
