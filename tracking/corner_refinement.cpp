@@ -116,7 +116,10 @@ bool locateSide(const cv::Mat& grey, cv::Point2d a, cv::Point2d b, cv::Point2d c
         if (!inside) {
             continue;
         }
-        polaritySum += profile[static_cast<std::size_t>(width - 1)] - profile[0];
+        // The outline runs within a pixel or two of the edge, so the samples nearest it tell which way
+        // the edge goes; the ends of the profile may lie on other edges (a thin border, a narrow margin).
+        const std::size_t middle = static_cast<std::size_t>(r + 1);
+        polaritySum += profile[middle + 1] + profile[middle + 2] - profile[middle - 1] - profile[middle - 2];
         profiles.push_back(profile);
         bases.push_back(base);
     }

@@ -86,8 +86,7 @@ bool isNewRefinedQuad(const QuadF& quad, const std::vector<QuadF>& kept) {
     return true;
 }
 
-// The candidates with refined corners; outlines of one square found at several levels meet on the same
-// edges once refined, so later ones that coincide with an earlier one are dropped.
+// The candidates with refined corners.
 std::vector<QuadF> refinedCandidates(const cv::Mat& image, const std::vector<Quad>& candidates) {
     cv::Mat grey;
     cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
@@ -98,14 +97,7 @@ std::vector<QuadF> refinedCandidates(const cv::Mat& image, const std::vector<Qua
                 refineQuadCorners(grey, toQuadF(candidates[static_cast<std::size_t>(i)]));
         }
     });
-    std::vector<QuadF> kept;
-    kept.reserve(refined.size());
-    for (const QuadF& quad : refined) {
-        if (isNewRefinedQuad(quad, kept)) {
-            kept.push_back(quad);
-        }
-    }
-    return kept;
+    return refined;
 }
 
 } // namespace
@@ -210,6 +202,21 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
         }
         for (std::size_t i = 0; i < working.size(); ++i) {
             working[i].match = mergeRotations(&perRotation[i * 4]);
+        }
+    }
+    if (options.refineMarkers) {
+        // Outlines of one square found at several levels meet on the same edges once refined: a later
+        // identified candidate that coincides with an earlier one is the same sighting.
+        std::vector<QuadF> kept;
+        for (CandidateRecord& record : working) {
+            if (record.match.markerIndex < 0) {
+                continue;
+            }
+            if (isNewRefinedQuad(record.corners, kept)) {
+                kept.push_back(record.corners);
+            } else {
+                record.match = CandidateMatch{};
+            }
         }
     }
     int identified = 0;
