@@ -178,7 +178,7 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
     // With no patterns nothing can be identified, so the warps are skipped.
     if (registry.count() > 0 && !working.empty()) {
         // Each (candidate, rotation) pair is one task; the rotations' bests are then merged as bestMatch
-        // does.
+        // does. With refinement on, one warp serves all four rotations of a candidate.
         std::vector<CandidateMatch> perRotation;
         try {
             perRotation.resize(working.size() * 4);
@@ -186,8 +186,20 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
             return std::nullopt;
         }
         std::atomic<bool> outOfMemory{false};
-        cv::parallel_for_(cv::Range(0, static_cast<int>(perRotation.size())), [&](const cv::Range& range) {
+        const int tasks = static_cast<int>(options.refineMarkers ? working.size() : perRotation.size());
+        cv::parallel_for_(cv::Range(0, tasks), [&](const cv::Range& range) {
             try {
+                if (options.refineMarkers) {
+                    thread_local std::array<GreyPatch, 4> rotations;
+                    for (int i = range.start; i < range.end; ++i) {
+                        warpAllRotations(image, working[static_cast<std::size_t>(i)].corners, rotations);
+                        for (int r = 0; r < 4; ++r) {
+                            perRotation[static_cast<std::size_t>(i * 4 + r)] =
+                                bestPatternFor(rotations[static_cast<std::size_t>(r)], r, registry);
+                        }
+                    }
+                    return;
+                }
                 for (int task = range.start; task < range.end; ++task) {
                     const CandidateRecord& record = working[static_cast<std::size_t>(task / 4)];
                     perRotation[static_cast<std::size_t>(task)] =
