@@ -8,6 +8,7 @@
 #include "app/startup/command_line.h"
 #include "platform/framework/framework.h"
 #include "platform/message_box/message_box.h"
+#include "tracking/tracking_context.h"
 
 #include <unistd.h>
 
@@ -67,6 +68,7 @@ int runApplication(int argc, char** argv) {
 
     setRunConfig(readConfig("config.lua", true));
     const AppConfig& config = runConfig();
+    trackingContext().refineMarkers = config.refineMarkers;
 
     setDeviceCreatedCallback(onDeviceCreated, nullptr);
     setDeviceResetCallback(onDeviceReset, nullptr);
