@@ -303,8 +303,11 @@ std::vector<Quad> findExtendedSquareCandidates(const cv::Mat& image) {
     return collectSquareCandidates(image, true);
 }
 
-std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended) {
+std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended, std::vector<int>* levels) {
     std::vector<Quad> result;
+    if (levels) {
+        levels->clear();
+    }
     const int width = image.cols & ~1;
     const int height = image.rows & ~1;
     if (width <= 0 || height <= 0) {
@@ -322,10 +325,12 @@ std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended) {
         }
     });
     std::vector<const std::vector<cv::Point>*> outlines;
-    for (const auto& level : contours) {
-        for (const std::vector<cv::Point>& contour : level) {
+    std::vector<int> outlineLevels;
+    for (int l = 0; l < levelCount; ++l) {
+        for (const std::vector<cv::Point>& contour : contours[l]) {
             if (canHoldQuad(contour)) {
                 outlines.push_back(&contour);
+                outlineLevels.push_back(l + 1);
             }
         }
     }
@@ -340,6 +345,9 @@ std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended) {
     std::vector<bool> accepted(polygons.size());
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         accepted[i] = acceptCandidate(polygons[i], result);
+        if (accepted[i] && levels) {
+            levels->push_back(outlineLevels[i]);
+        }
     }
     if (!extended) {
         return result;
@@ -348,8 +356,9 @@ std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended) {
     // keep their places.
     std::vector<cv::Point> quad;
     for (std::size_t i = 0; i < polygons.size(); ++i) {
-        if (!accepted[i] && secondChanceQuad(*outlines[i], polygons[i], quad)) {
-            acceptSecondChance(quad, result);
+        if (!accepted[i] && secondChanceQuad(*outlines[i], polygons[i], quad) && acceptSecondChance(quad, result) &&
+            levels) {
+            levels->push_back(-outlineLevels[i]);
         }
     }
     return result;

@@ -27,8 +27,15 @@ std::vector<Quad> findSquareCandidates(const cv::Mat& image);
 // other shape tests and the area and duplicate tests.
 std::vector<Quad> findExtendedSquareCandidates(const cv::Mat& image);
 
-// findSquareCandidates (extended false) or findExtendedSquareCandidates (true).
-std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended);
+// findSquareCandidates (extended false) or findExtendedSquareCandidates (true). With levels, it also
+// gets the threshold level (1, 2, 3 for 51, 102, 153) that found each candidate, negated for the
+// extended search's second chances (for the tracking view; the candidates are the same).
+std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended, std::vector<int>* levels = nullptr);
+
+// The grey threshold of a candidate level 1 ... 3.
+inline constexpr int candidateLevelThreshold(int level) {
+    return level * 255 / 5;
+}
 
 // The smoothed grey picture the thresholds work on: the even-sized part of image (CV_8UC3) through
 // one Gaussian pyramid step down and up, then grey. grey becomes CV_8UC1 of that even size.

@@ -58,6 +58,7 @@ struct FrameworkState {
     std::uint64_t startTicks = 0;
     std::uint64_t lastTicks = 0;
     std::unique_ptr<FrameRecorder> recorder; // -record:FILE
+    bool trackingViewShown = false;          // -trackingview, toggled by the T key
 };
 
 FrameworkState state;
@@ -170,6 +171,8 @@ void dispatchEvent(const SDL_Event& event) {
         const SDL_Keycode key = event.key.keysym.sym;
         if (state.handleHotKeys && key == SDLK_ESCAPE && state.window) {
             dispatchClose();
+        } else if (state.handleHotKeys && key == SDLK_t && (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
+            state.trackingViewShown = !state.trackingViewShown;
         } else if (state.handleAltEnter && (key == SDLK_RETURN || key == SDLK_KP_ENTER) &&
                    (event.key.keysym.mod & KMOD_ALT)) {
             toggleFullScreen();
@@ -277,6 +280,7 @@ bool initFramework(int argc, const char* const* argv, bool parseCommandLine, boo
     if (state.switches.noErrorMessageBoxes) {
         setMessageBoxesSuppressed(true);
     }
+    state.trackingViewShown = state.switches.trackingView;
     state.recorder.reset();
     if (!state.switches.recordPath.empty()) {
         state.recorder = std::make_unique<FrameRecorder>(state.switches.recordPath, state.switches.constantFrameTime);
@@ -316,6 +320,10 @@ const FrameworkSwitches& frameworkSwitches() {
 
 bool listCamerasRequested() {
     return state.switches.listCameras;
+}
+
+bool trackingViewShown() {
+    return state.trackingViewShown;
 }
 
 void setCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFullScreen) {

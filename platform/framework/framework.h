@@ -121,6 +121,9 @@ const FrameworkSwitches& frameworkSwitches();
 // True when -listcameras was given.
 bool listCamerasRequested();
 
+// True while the tracking view is to be drawn: -trackingview at start, the T key turns it on and off.
+bool trackingViewShown();
+
 // Records whether the cursor shows and is kept inside the window in full screen.
 void setCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFullScreen);
 
