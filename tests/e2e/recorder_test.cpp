@@ -5,22 +5,15 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include <filesystem>
 
 namespace tessivo::test {
 namespace {
-
-void copyMinimalScene(const TempDir& scene) {
-    std::filesystem::copy(std::string(TESSIVO_BINARY_DIR) + "/examples/minimal", scene.path(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-}
 
 TEST(Recorder, WritesEveryPresentedFrameAtTheConstantFrameRate) {
     TESSIVO_REQUIRE_DISPLAY();
     for (const char* name : {"run.avi", "run.mp4"}) {
         TempDir scene;
-        copyMinimalScene(scene);
+        copyExampleScene("minimal", scene.path());
         const std::string video = scene.file(name);
         const RunResult run = runTessivo(scene.path(), {"-quitafterframe:12", "-noerrormsgboxes",
                                                         "-constantframetime:0.04", "-record:" + video,
@@ -50,7 +43,7 @@ TEST(Recorder, WritesEveryPresentedFrameAtTheConstantFrameRate) {
 TEST(Recorder, AFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     TESSIVO_REQUIRE_DISPLAY();
     TempDir scene;
-    copyMinimalScene(scene);
+    copyExampleScene("minimal", scene.path());
     const RunResult run = runTessivo(scene.path(), {"-quitafterframe:3", "-noerrormsgboxes",
                                                     "-record:/nonexistent-folder/run.avi"});
     ASSERT_TRUE(run.exited) << run.err;

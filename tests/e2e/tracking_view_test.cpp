@@ -12,9 +12,7 @@ namespace {
 
 // The demo scene with a main script that prints every bindFigure result on standard output.
 void writeTracedDemo(const TempDir& scene) {
-    std::filesystem::copy(std::string(TESSIVO_BINARY_DIR) + "/examples/demo", scene.path(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    copyExampleScene("demo", scene.path());
     const std::string trace = "local bind = AR.bindFigure\n"
                               "AR.bindFigure = function(...) local e = bind(...) print('bind', ...) print(e) return e end\n";
     ASSERT_TRUE(writeEncipheredFile(scene.file("ar.dat"),
