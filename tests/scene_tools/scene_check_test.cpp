@@ -101,6 +101,9 @@ TEST(SceneCheck, EachBrokenSceneGetsItsProblemLine) {
         {"config.lua raising an error", [](SceneFiles& f) { f["config.lua"] = "print('x')\n"; }, {},
          "config.lua:1:"},
         {"clip missing", [](SceneFiles& f) { f.erase("view.png"); }, {}, "no clip file found at view.png"},
+        {"material without texture",
+         [](SceneFiles& f) { f["model.x"] = replaced(f["model.x"], "TextureFilename { \"skin.png\"; }", ""); }, {},
+         "mesh Quad material 0 names no texture: its 2 faces will not be drawn"},
         {"model file broken", [](SceneFiles& f) { f["model.x"] = "xof 0303txt 0032\nFrame { Mesh { 99; }"; }, {},
          "model.x: the .X reader refuses it"},
     };
@@ -112,6 +115,16 @@ TEST(SceneCheck, EachBrokenSceneGetsItsProblemLine) {
         const CheckReport report = checkScene(scene.path());
         EXPECT_TRUE(contains(allProblems(report), c.expected)) << c.name << "\n" << allProblems(report);
     }
+}
+
+TEST(SceneCheck, ATextureTheScriptSetsCountsForTheFirstMaterial) {
+    SceneFiles files = goodSceneFiles();
+    files["model.x"] = replaced(files["model.x"], "TextureFilename { \"skin.png\"; }", "");
+    files["ar.lua"] = replaced(files["ar.lua"], "  AR.setAnimation(", "  AR.loadTexture(figure, \"skin.png\")\n  AR.setTexture(figure, \"Body\", 0)\n  AR.setAnimation(");
+    TempDir scene;
+    ASSERT_TRUE(writeRunnableScene(scene.path(), files));
+    const CheckReport report = checkScene(scene.path());
+    EXPECT_TRUE(report.problems.empty()) << allProblems(report);
 }
 
 TEST(SceneCheck, TheCommandExitsZeroWhenSoundAndOneWithOneLinePerProblem) {

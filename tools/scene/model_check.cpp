@@ -59,15 +59,6 @@ struct TextureUse {
     std::size_t faces = 0;
 };
 
-void collectMeshes(const xfile::XFrame& frame, std::vector<const xfile::XMesh*>& meshes) {
-    for (const xfile::XMesh& mesh : frame.meshes) {
-        meshes.push_back(&mesh);
-    }
-    for (const xfile::XFrame& child : frame.children) {
-        collectMeshes(child, meshes);
-    }
-}
-
 // Faces of each material of mesh (a short material list repeats its last index).
 std::vector<std::size_t> facesPerMaterial(const xfile::XMesh& mesh) {
     std::vector<std::size_t> counts(std::max<std::size_t>(1, mesh.materials.size()), 0);
@@ -81,6 +72,44 @@ std::vector<std::size_t> facesPerMaterial(const xfile::XMesh& mesh) {
         }
     }
     return counts;
+}
+
+// A mesh with the name of the frame that holds it ("" for meshes outside any frame).
+struct FramedMesh {
+    const xfile::XMesh* mesh = nullptr;
+    std::string frameName;
+};
+
+void collectMeshes(const xfile::XFrame& frame, std::vector<FramedMesh>& meshes) {
+    for (const xfile::XMesh& mesh : frame.meshes) {
+        meshes.push_back({&mesh, frame.name});
+    }
+    for (const xfile::XFrame& child : frame.children) {
+        collectMeshes(child, meshes);
+    }
+}
+
+// The viewer draws only subsets with a texture: report those whose material names none.
+void checkUntexturedSubsets(const std::string& modelPath, const FramedMesh& framed,
+                            const std::set<std::string>& scriptTexturedFrames, CheckReport& report) {
+    const xfile::XMesh& mesh = *framed.mesh;
+    const std::string name = mesh.name.empty() ? "(unnamed)" : mesh.name;
+    const std::vector<std::size_t> faces = facesPerMaterial(mesh);
+    if (mesh.materials.empty()) {
+        if (!mesh.faces.empty() && !scriptTexturedFrames.count(framed.frameName)) {
+            report.problem(modelPath + ": mesh " + name + " has no material: its " + std::to_string(mesh.faces.size()) +
+                           " faces will not be drawn (only textured parts are drawn)");
+        }
+        return;
+    }
+    for (std::size_t m = 0; m < mesh.materials.size(); ++m) {
+        const bool setByScript = m == 0 && scriptTexturedFrames.count(framed.frameName);
+        if (mesh.materials[m].textureFilename.empty() && faces[m] > 0 && !setByScript) {
+            report.problem(modelPath + ": mesh " + name + " material " + std::to_string(m) +
+                           " names no texture: its " + std::to_string(faces[m]) +
+                           " faces will not be drawn (only textured parts are drawn; AR.setTexture can give one)");
+        }
+    }
 }
 
 bool alphaZeroEverywhere(const DecodedImage& image) {
@@ -170,22 +199,25 @@ bool parse(const std::string& path, const std::string& plainBytes, xfile::XScene
 } // namespace
 
 void checkModel(const std::string& modelPath, const std::string& plainBytes, const std::string& textureDirectory,
-                const std::string& suffix, CheckReport& report) {
+                const std::string& suffix, const std::set<std::string>& scriptTexturedFrames,
+                CheckReport& report) {
     xfile::XScene scene;
     if (!parse(modelPath, plainBytes, scene, report)) {
         return;
     }
-    std::vector<const xfile::XMesh*> meshes;
+    std::vector<FramedMesh> meshes;
     for (const xfile::XFrame& frame : scene.rootFrames) {
         collectMeshes(frame, meshes);
     }
     for (const xfile::XMesh& mesh : scene.topLevelMeshes) {
-        meshes.push_back(&mesh);
+        meshes.push_back({&mesh, ""});
     }
     report.note("  " + std::to_string(meshes.size()) + " mesh(es), " + std::to_string(scene.animationSets.size()) +
                 " animation set(s)");
     std::map<std::string, std::vector<TextureUse>> uses;
-    for (const xfile::XMesh* mesh : meshes) {
+    for (const FramedMesh& framed : meshes) {
+        checkUntexturedSubsets(modelPath, framed, scriptTexturedFrames, report);
+        const xfile::XMesh* mesh = framed.mesh;
         const std::vector<std::size_t> faces = facesPerMaterial(*mesh);
         for (std::size_t m = 0; m < mesh->materials.size(); ++m) {
             if (!mesh->materials[m].textureFilename.empty() && faces[m] > 0) {

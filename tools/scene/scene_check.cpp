@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace tessivo::scene_tools {
 namespace {
@@ -135,8 +136,8 @@ cv::Mat decodePicture(const std::vector<unsigned char>& bytes) {
 }
 
 // Checks one asset; marker pictures that read well go to patterns.
-void checkAsset(const SceneAsset& asset, const std::string& suffix, std::map<std::string, cv::Mat>& patterns,
-                CheckReport& report) {
+void checkAsset(const SceneAsset& asset, const std::string& suffix, const std::set<std::string>& texturedFrames,
+                std::map<std::string, cv::Mat>& patterns, CheckReport& report) {
     const std::string role = assetRoleName(asset.role);
     const std::string path = resolveWindowsPath("", asset.name);
     std::vector<unsigned char> bytes;
@@ -169,7 +170,7 @@ void checkAsset(const SceneAsset& asset, const std::string& suffix, std::map<std
     }
     const std::string plain(look.plain.begin(), look.plain.end());
     if (asset.role == AssetRole::model) {
-        checkModel(asset.name, plain, asset.textureDirectory, suffix, report);
+        checkModel(asset.name, plain, asset.textureDirectory, suffix, texturedFrames, report);
     } else if (asset.role == AssetRole::animation) {
         checkAnimationFile(asset.name, plain, report);
     } else if (asset.role != AssetRole::sound) {
@@ -261,9 +262,16 @@ CheckReport checkScene(const std::string& folder) {
     if (!run.compiled) {
         return report;
     }
+    // AR.setTexture(figure, frame, texture) gives that frame's mesh a texture of the script's.
+    std::set<std::string> texturedFrames;
+    for (const ArCall& call : run.calls) {
+        if (call.command == "setTexture" && call.args.size() >= 2) {
+            texturedFrames.insert(call.args[1]);
+        }
+    }
     std::map<std::string, cv::Mat> patterns;
     for (const SceneAsset& asset : listSceneAssets(run, source)) {
-        checkAsset(asset, config.suffix, patterns, report);
+        checkAsset(asset, config.suffix, texturedFrames, patterns, report);
     }
     checkMarkers(listMarkerUses(run), patterns, report);
     return report;
