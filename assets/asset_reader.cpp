@@ -1,5 +1,7 @@
 #include "assets/asset_reader.h"
 
+#include "platform/path/windows_path.h"
+
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
@@ -118,12 +120,12 @@ void AssetFree::operator()(unsigned char* block) const {
     std::free(block);
 }
 
-AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength) {
-    outLength = 0;
-    if (!path || std::strlen(path) > maxPathBytes) {
-        return nullptr;
-    }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+namespace {
+
+// Reads the file at diskPath whole and deciphers it under the key of keyName's base name.
+AssetBlock readAndDecipher(const std::string& diskPath, const std::string& keyName, std::string_view suffix,
+                           std::size_t& outLength) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(diskPath.c_str(), "rb"));
     if (!file) {
         return nullptr;
     }
@@ -133,7 +135,6 @@ AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::s
     if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
         return nullptr;
     }
-    const std::string baseName = assetBaseName(path);
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
         return nullptr;
     }
@@ -148,13 +149,53 @@ AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::s
     }
     const std::size_t got = std::fread(block.get(), 1, static_cast<std::size_t>(size), file.get());
     block[got] = 0;
-    cipherAssetBytes(baseName, suffix, block.get(), got);
+    cipherAssetBytes(assetBaseName(keyName), suffix, block.get(), got);
     outLength = got;
     return block;
 }
 
+} // namespace
+
+AssetBlock readAssetInFolder(const std::string& folder, const std::string& name, std::string_view suffix,
+                             std::size_t& outLength) {
+    outLength = 0;
+    // A zero byte ends the name for the file system but not for us: such a name names no file.
+    if (name.empty() || name.size() > maxPathBytes || name.find('\0') != std::string::npos ||
+        folder.find('\0') != std::string::npos) {
+        return nullptr;
+    }
+    // Scenes come from Windows: '\\' separates folders and letter case does not matter. The key is
+    // the base name as written, as a Windows reader would have taken it.
+    return readAndDecipher(resolveWindowsPath(folder, name), name, suffix, outLength);
+}
+
+AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength) {
+    outLength = 0;
+    if (!path) {
+        return nullptr;
+    }
+    return readAssetInFolder("", path, suffix, outLength);
+}
+
 AssetBlock readAsset(const char* path, std::size_t& outLength) {
     return readAssetWithSuffix(path, assetKeySuffix(), outLength);
+}
+
+bool looksLikePlainText(const unsigned char* bytes, std::size_t length) {
+    if (length == 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = bytes[i];
+        // Text is printable ASCII, white space and the bytes of UTF-8 (or an ANSI code page).
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') {
+            return false;
+        }
+        if (c == 0x7f) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int loadScriptAsset(lua_State* state, const char* path) {
@@ -163,15 +204,33 @@ int loadScriptAsset(lua_State* state, const char* path) {
     if (!block) {
         return -1;
     }
-    // The chunk is named by its own text; Lua shows its first line in messages.
     const char* text = reinterpret_cast<const char*>(block.get());
     if (length > 0 && text[0] == LUA_SIGNATURE[0]) {
         // Lua 5.1 trusts precompiled code: a crafted chunk could read and write any memory, and
         // its size fields alone can ask for terabytes. Only source is loaded.
-        lua_pushstring(state, "precompiled chunks are not loaded");
+        lua_pushfstring(state, "%s: precompiled chunks are not loaded (only Lua source is accepted)", path);
         return LUA_ERRSYNTAX;
     }
-    return luaL_loadbuffer(state, text, length, text);
+    // Named by its file, so that messages read "ar.dat:3: ...".
+    const std::string chunkName = std::string("@") + path;
+    const int status = luaL_loadbuffer(state, text, length, chunkName.c_str());
+    if (status != LUA_ERRSYNTAX) {
+        return status;
+    }
+    // Deciphered bytes that are no text mean the file was never enciphered, or under another key.
+    if (!looksLikePlainText(block.get(), length)) {
+        cipherAssetBytes(assetBaseName(path), assetKeySuffix(), block.get(), length); // back to the file's bytes
+        lua_pop(state, 1);
+        if (looksLikePlainText(block.get(), length)) {
+            lua_pushfstring(state, "%s is plain text, not enciphered: encipher it with tessivo-asset", path);
+        } else {
+            lua_pushfstring(state,
+                            "%s does not decipher to Lua source: enciphered under another file name or "
+                            "asset key suffix?",
+                            path);
+        }
+    }
+    return status;
 }
 
 } // namespace tessivo

@@ -47,7 +47,10 @@ struct AssetFree {
 };
 using AssetBlock = std::unique_ptr<unsigned char[], AssetFree>;
 
-// Reads and deciphers the asset at path (relative to the current directory or absolute).
+// Reads and deciphers the asset at path (relative to the current directory or absolute). The path
+// may be written the Windows way: '\\' and '/' separate folders, a drive letter is dropped, and a
+// folder or file name that does not exist in its exact letter case matches one in another case.
+// The key always comes from the base name as written.
 // Returns the block (exactly outLength bytes of content followed by one zero byte that is not
 // counted), or null with outLength 0 when the file cannot be opened, is not a regular file (a
 // directory, a device) or the memory cannot be had.
@@ -57,10 +60,21 @@ AssetBlock readAsset(const char* path, std::size_t& outLength);
 // The same with an explicit suffix (the asset tool and tests use it).
 AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength);
 
-// Reads, deciphers and compiles a Lua chunk; the chunk is named by its own text.
-// Returns -1 when the file gives no block, otherwise luaL_loadbuffer's status (0: the function is
-// on the stack; else the error message is). Precompiled (luac) chunks are refused with
-// LUA_ERRSYNTAX and "precompiled chunks are not loaded": Lua 5.1 does not check their code.
+// The same for name taken relative to folder ("" is the current directory): the 259-byte limit
+// applies to name alone, so a deep folder does not shorten what a name may hold. A name or folder
+// holding a zero byte names no file.
+AssetBlock readAssetInFolder(const std::string& folder, const std::string& name, std::string_view suffix,
+                             std::size_t& outLength);
+
+// True when every byte could be text: printable ASCII, white space or a byte above 0x7f.
+bool looksLikePlainText(const unsigned char* bytes, std::size_t length);
+
+// Reads, deciphers and compiles a Lua chunk; the chunk is named by its file ("@" + path), so that
+// messages read "ar.dat:3: ...". Returns -1 when the file gives no block (nothing pushed),
+// otherwise luaL_loadbuffer's status (0: the function is on the stack; else the error message is).
+// Precompiled (luac) chunks are refused with LUA_ERRSYNTAX and a message that says so: Lua 5.1 does
+// not check their code. A file that does not decipher to text gives LUA_ERRSYNTAX with a message
+// telling a plain (not enciphered) file from one enciphered under another key.
 int loadScriptAsset(lua_State* state, const char* path);
 
 } // namespace tessivo
