@@ -1,14 +1,9 @@
 #include "assets/asset_reader.h"
 
-#include "platform/path/windows_path.h"
+#include "common/path/windows_path.h"
 
 #include <openssl/evp.h>
 #include <sys/stat.h>
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
 
 #include <cstdio>
 #include <cstdlib>
@@ -196,41 +191,6 @@ bool looksLikePlainText(const unsigned char* bytes, std::size_t length) {
         }
     }
     return true;
-}
-
-int loadScriptAsset(lua_State* state, const char* path) {
-    std::size_t length = 0;
-    AssetBlock block = readAsset(path, length);
-    if (!block) {
-        return -1;
-    }
-    const char* text = reinterpret_cast<const char*>(block.get());
-    if (length > 0 && text[0] == LUA_SIGNATURE[0]) {
-        // Lua 5.1 trusts precompiled code: a crafted chunk could read and write any memory, and
-        // its size fields alone can ask for terabytes. Only source is loaded.
-        lua_pushfstring(state, "%s: precompiled chunks are not loaded (only Lua source is accepted)", path);
-        return LUA_ERRSYNTAX;
-    }
-    // Named by its file, so that messages read "ar.dat:3: ...".
-    const std::string chunkName = std::string("@") + path;
-    const int status = luaL_loadbuffer(state, text, length, chunkName.c_str());
-    if (status != LUA_ERRSYNTAX) {
-        return status;
-    }
-    // Deciphered bytes that are no text mean the file was never enciphered, or under another key.
-    if (!looksLikePlainText(block.get(), length)) {
-        cipherAssetBytes(assetBaseName(path), assetKeySuffix(), block.get(), length); // back to the file's bytes
-        lua_pop(state, 1);
-        if (looksLikePlainText(block.get(), length)) {
-            lua_pushfstring(state, "%s is plain text, not enciphered: encipher it with tessivo-asset", path);
-        } else {
-            lua_pushfstring(state,
-                            "%s does not decipher to Lua source: enciphered under another file name or "
-                            "asset key suffix?",
-                            path);
-        }
-    }
-    return status;
 }
 
 } // namespace tessivo

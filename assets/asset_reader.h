@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-struct lua_State;
-
 namespace tessivo {
 
 // The suffix used when no setting names another one.
@@ -68,13 +66,5 @@ AssetBlock readAssetInFolder(const std::string& folder, const std::string& name,
 
 // True when every byte could be text: printable ASCII, white space or a byte above 0x7f.
 bool looksLikePlainText(const unsigned char* bytes, std::size_t length);
-
-// Reads, deciphers and compiles a Lua chunk; the chunk is named by its file ("@" + path), so that
-// messages read "ar.dat:3: ...". Returns -1 when the file gives no block (nothing pushed),
-// otherwise luaL_loadbuffer's status (0: the function is on the stack; else the error message is).
-// Precompiled (luac) chunks are refused with LUA_ERRSYNTAX and a message that says so: Lua 5.1 does
-// not check their code. A file that does not decipher to text gives LUA_ERRSYNTAX with a message
-// telling a plain (not enciphered) file from one enciphered under another key.
-int loadScriptAsset(lua_State* state, const char* path);
 
 } // namespace tessivo

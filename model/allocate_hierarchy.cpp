@@ -1,9 +1,9 @@
 #include "model/allocate_hierarchy.h"
 
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "model/asset_loaders.h"
 #include "model/texture_directory.h"
-#include "platform/path/windows_path.h"
+#include "common/path/windows_path.h"
 
 #include <algorithm>
 #include <cstdio>
