@@ -161,7 +161,8 @@ AssetBlock readAssetInFolder(const std::string& folder, const std::string& name,
     }
     // Scenes come from Windows: '\\' separates folders and letter case does not matter. The key is
     // the base name as written, as a Windows reader would have taken it.
-    return readAndDecipher(resolveWindowsPath(folder, name), name, suffix, outLength);
+    const std::string resolvedFolder = folder.empty() ? folder : resolveWindowsPath("", folder);
+    return readAndDecipher(resolveWindowsPath(resolvedFolder, name), name, suffix, outLength);
 }
 
 AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength) {

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace tessivo {
@@ -170,20 +171,48 @@ TEST_F(ScriptAsset, MissingFileGivesMinusOneAndPushesNothing) {
     EXPECT_EQ(lua_gettop(state), 0);
 }
 
-TEST_F(ScriptAsset, ChunkRunsAndIsNamedByItsFirstLine) {
-    ASSERT_EQ(load("ar.dat", "-- scene one\nanswer = 6 * 7\nerror('boom')\n"), 0);
+TEST_F(ScriptAsset, ChunkIsNamedByItsFileInRuntimeErrors) {
+    const std::string path = folder.path("ar.dat");
+    writeEnciphered(path, "camera = 'cam'\nanswer = 6 * 7\nerror('boom')\n", assetBaseName(path));
+    ASSERT_EQ(loadScriptAsset(state, path.c_str()), 0);
     ASSERT_NE(lua_pcall(state, 0, 0, 0), 0);
     const std::string message = lua_tostring(state, -1);
-    EXPECT_EQ(message, "[string \"-- scene one...\"]:3: boom");
+    EXPECT_TRUE(message.ends_with("ar.dat:3: boom")) << message;
+    EXPECT_EQ(message.find("[string"), std::string::npos) << message;
     lua_getglobal(state, "answer");
     EXPECT_EQ(lua_tonumber(state, -1), 42);
 }
 
-TEST_F(ScriptAsset, SyntaxErrorIsTheCompilerStatusWithMessage) {
-    EXPECT_EQ(load("bad.dat", "local x = = 1"), LUA_ERRSYNTAX);
-    ASSERT_TRUE(lua_isstring(state, -1));
-    EXPECT_NE(std::string(lua_tostring(state, -1)).find("[string \"local x = = 1\"]:1:"), std::string::npos)
-        << lua_tostring(state, -1);
+TEST_F(ScriptAsset, CompileFailuresSayWhatIsWrongWithTheFile) {
+    struct Case {
+        const char* what;
+        std::string fileBytes;  // the bytes on disk
+        const char* keyName;    // the base name they were enciphered under; null: left plain
+        std::string message;    // after the path
+    };
+    const std::string source = "function init()\n  x = = 1\nend\n";
+    const Case cases[] = {
+        {"syntax error", source, "ar", ":2: unexpected symbol near '='"},
+        {"plain source", source, nullptr, " is plain text, not enciphered: encipher it with tessivo-asset"},
+        {"another key", source, "main",
+         " does not decipher to Lua source: enciphered under another file name or asset key suffix?"},
+        {"precompiled", "\x1bLua\x51", "ar", ": precompiled chunks are not loaded (only Lua source is accepted)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.path("ar.dat");
+        if (c.keyName) {
+            writeEnciphered(path, c.fileBytes, c.keyName);
+        } else {
+            std::ofstream(path, std::ios::binary) << c.fileBytes;
+        }
+        lua_settop(state, 0);
+        EXPECT_EQ(loadScriptAsset(state, path.c_str()), LUA_ERRSYNTAX);
+        ASSERT_TRUE(lua_isstring(state, -1));
+        // Lua shortens a long chunk name from the front; the file's name and the message stay.
+        const std::string message = lua_tostring(state, -1);
+        EXPECT_TRUE(message.ends_with("ar.dat" + c.message)) << message;
+    }
 }
 
 TEST_F(ScriptAsset, ScriptEncipheredUnderAnotherNameFailsInTheCompiler) {

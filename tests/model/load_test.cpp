@@ -60,7 +60,8 @@ TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
         {"assimp/test_cube_text.x", 2, {1}, {}, {}, {}},
         {"assimp/test_cube_binary.x", 2, {1}, {}, {}, {}},
         {"assimp/test_cube_compressed.x", 2, {1}, {}, {}, {}},
-        {"assimp/kwxport_test_cubewithvcolors.x", 1, {0}, {}, {}, {0, 0, 0}}, // C:\... paths
+        // C:\... paths of the exporter's machine: found by their file names beside the model
+        {"assimp/kwxport_test_cubewithvcolors.x", 1, {0}, {}, {}, {1, 1, 1}},
         {"assimp/test.x", 1, {0}, {}, {}, {1}},                               // .\test.png
         {"assimp/fromtruespace_bin32.x", 1, {0}, {}, {}, {}},
         {"dxsdk/tiny_4anim.x",
