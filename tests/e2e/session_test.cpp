@@ -136,27 +136,42 @@ TEST(Session, WithoutCameraFramesShowTheClearColour) {
     EXPECT_NEAR(mean[2], 0.0, 0.5);
 }
 
-TEST(Session, ClosingTheWindowDuringInitWaitsForInitThenEnds) {
+TEST(Session, CloseRequestDuringAnEndlessInitEndsTheRunCleanly) {
     TESSIVO_REQUIRE_DISPLAY();
-    // init keeps the worker busy for three seconds; the close request arrives meanwhile.
-    const SceneDir scene(smallConfig, "function init()\n"
-                                      "  local t = os.time() + 3\n"
-                                      "  while os.time() < t do end\n"
-                                      "  io.write('init returned\\n')\n"
-                                      "end\n"
-                                      "function main() io.write('main\\n') end\n");
-    RunningProcess process = startTessivo(scene.dir.path(), {"-noerrormsgboxes"});
-    ASSERT_TRUE(findWindowOfProcess(process.pid, "Tessivo").found);
-    kill(process.pid, SIGTERM);
-    const RunResult run = waitTessivo(process, 60.0);
-    ASSERT_TRUE(run.exited) << run.err;
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "init returned\n");
-    const std::vector<std::string> lines = scene.log();
-    EXPECT_GE(findLine(lines, "INFO: Succeed to initialize"), 0);
-    EXPECT_LT(findLine(lines, "INFO: Rener Loop 0"), 0);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "Application exit gracefully");
+    // SIGTERM and SIGINT reach the framework as the window's close button does.
+    struct Case {
+        const char* what;
+        int signal;
+        const char* init; // never returns
+    };
+    const Case cases[] = {
+        {"SIGTERM, plain loop", SIGTERM, "while true do end"},
+        {"SIGINT, plain loop", SIGINT, "while true do end"},
+        {"SIGTERM, loop that catches errors", SIGTERM,
+         "while true do pcall(function() while true do end end) end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SceneDir scene(smallConfig, std::string("function init() ") + c.init +
+                                              " end\nfunction main() io.write('main\\n') end\n");
+        RunningProcess process = startTessivo(scene.dir.path(), {"-noerrormsgboxes"});
+        // The log is on the disk while init runs, not only at the end.
+        ASSERT_TRUE(waitForLine(scene.dir.file("ar.log"), "INFO: initialization start", process.pid, 30.0));
+        kill(process.pid, c.signal);
+        const RunResult run = waitTessivo(process, 15.0);
+        ASSERT_FALSE(run.timedOut) << run.err;
+        ASSERT_TRUE(run.exited) << run.err;
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(contains(run.err, "tessivo: init interrupted by a close request\n")) << run.err;
+        EXPECT_FALSE(contains(run.err, "初期化に失敗")) << run.err;
+        const std::vector<std::string> lines = scene.log();
+        EXPECT_LT(findLine(lines, "INFO: Succeed to initialize"), 0);
+        EXPECT_LT(findLine(lines, "ERROR: Lua init Failed"), 0);
+        EXPECT_LT(findLine(lines, "INFO: Rener Loop 0"), 0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Application exit gracefully");
+    }
 }
 
 TEST(Session, IntervalTimerRunsAfterMainOnFrameTime) {
