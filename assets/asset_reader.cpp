@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -162,7 +163,22 @@ AssetBlock readAssetInFolder(const std::string& folder, const std::string& name,
     // Scenes come from Windows: '\\' separates folders and letter case does not matter. The key is
     // the base name as written, as a Windows reader would have taken it.
     const std::string resolvedFolder = folder.empty() ? folder : resolveWindowsPath("", folder);
-    return readAndDecipher(resolveWindowsPath(resolvedFolder, name), name, suffix, outLength);
+    const std::string diskPath = resolveWindowsPath(resolvedFolder, name);
+    AssetBlock block = readAndDecipher(diskPath, name, suffix, outLength);
+    const std::string diskBase = assetBaseName(diskPath);
+    if (!block || diskBase == assetBaseName(name) || looksLikeKnownAsset(block.get(), outLength)) {
+        return block;
+    }
+    // The file spells its name in another case ("Panels.jpg" named as "PANELS.JPG"). Enciphered
+    // under its own name, it only reads under that key; keep whichever gives a known format.
+    cipherAssetBytes(assetBaseName(name), suffix, block.get(), outLength); // the file's bytes again
+    cipherAssetBytes(diskBase, suffix, block.get(), outLength);
+    if (looksLikeKnownAsset(block.get(), outLength)) {
+        return block;
+    }
+    cipherAssetBytes(diskBase, suffix, block.get(), outLength);
+    cipherAssetBytes(assetBaseName(name), suffix, block.get(), outLength);
+    return block;
 }
 
 AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength) {
@@ -175,6 +191,19 @@ AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::s
 
 AssetBlock readAsset(const char* path, std::size_t& outLength) {
     return readAssetWithSuffix(path, assetKeySuffix(), outLength);
+}
+
+bool looksLikeKnownAsset(const unsigned char* bytes, std::size_t length) {
+    const std::string_view head(reinterpret_cast<const char*>(bytes), std::min<std::size_t>(length, 16));
+    for (std::string_view magic : {std::string_view("\x89PNG"), std::string_view("\xff\xd8\xff"),
+                                   std::string_view("BM"), std::string_view("DDS "), std::string_view("xof "),
+                                   std::string_view("RIFF"), std::string_view("GIF8"), std::string_view("II*"),
+                                   std::string_view("MM\0*")}) {
+        if (head.substr(0, magic.size()) == magic) {
+            return true;
+        }
+    }
+    return length > 0 && looksLikePlainText(bytes, std::min<std::size_t>(length, 4096));
 }
 
 bool looksLikePlainText(const unsigned char* bytes, std::size_t length) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 
 namespace tessivo {
@@ -199,8 +200,8 @@ TextureRef CAllocateHierarchy::loadMaterialTexture(const std::string& textureFol
     if (!fileName.empty() && fileName != name) {
         for (const std::string& folder : {textureFolder, modelDirectory_}) {
             if (!failed(createTextureFromAssetIn(folder, fileName, texture)) && texture) {
-                writeLogText("INFO: Texture " + name + " not found; loaded " + joinWindowsPath(folder, fileName) +
-                             " instead\n");
+                const std::string found = std::filesystem::path(joinWindowsPath(folder, fileName)).lexically_normal();
+                writeLogText("INFO: Texture " + name + " not found; loaded " + found + " instead\n");
                 return texture;
             }
         }

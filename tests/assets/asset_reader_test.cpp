@@ -10,6 +10,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,6 +73,41 @@ TEST(AssetReader, KeyComesFromTheBaseNameOnly) {
             EXPECT_NE(got, plain) << c.keyBaseName << " stored as " << c.storedAs;
         }
     }
+}
+
+TEST(AssetReader, PathsWrittenOnWindowsFindTheirFiles) {
+    const std::string text = "plain text content, long enough to tell garbage apart";
+    const std::string jpeg = std::string("\xff\xd8\xff\xe0", 4) + "a picture's bytes follow";
+    struct Case {
+        const char* what;
+        const char* storedAs;    // on disk, under the folder
+        const char* keyBaseName; // enciphered for
+        const std::string* plain;
+        std::string readAs;      // "ROOT" stands for the folder
+        bool readable;
+    };
+    const Case cases[] = {
+        {"backslashes", "sub/marker_a.png", "marker_a", &text, "ROOT\\sub\\marker_a.png", true},
+        {"folders in another case", "Sub/Dir/boing.wav", "boing", &text, "ROOT/SUB\\dir\\boing.wav", true},
+        {"file in another case, keyed as written", "skin.tga", "Skin", &text, "ROOT/Skin.TGA", true},
+        {"file in another case, keyed by its own name", "Panels.jpg", "Panels", &jpeg, "ROOT/PANELS.JPG", true},
+        {"a file that is not there", "here.dat", "here", &text, "ROOT\\there.dat", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        std::filesystem::create_directories(std::filesystem::path(folder.path(c.storedAs)).parent_path());
+        writeEnciphered(folder.path(c.storedAs), *c.plain, c.keyBaseName);
+        std::string path = c.readAs;
+        path.replace(0, 4, folder.path("").substr(0, folder.path("").size() - 1));
+        EXPECT_EQ(readDeciphered(path), c.readable ? *c.plain : "<null>") << path;
+    }
+    // A drive letter names no folder of ours: the path counts from the root.
+    TemporaryFolder folder;
+    writeEnciphered(folder.path("ar.dat"), text, "ar");
+    std::string windowsPath = "C:" + folder.path("ar.dat");
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    EXPECT_EQ(readDeciphered(windowsPath), text) << windowsPath;
 }
 
 TEST(AssetReader, SuffixTakesPartInTheKey) {

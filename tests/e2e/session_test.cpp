@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,37 @@ TEST(Session, CloseRequestDuringAnEndlessInitEndsTheRunCleanly) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "Application exit gracefully");
     }
+}
+
+TEST(Session, SceneWrittenOnWindowsFindsItsScriptAndMarkers) {
+    TESSIVO_REQUIRE_DISPLAY();
+    // The main script and the marker pictures are named with backslashes and in other letter cases
+    // than the files have; the same files named our way load too.
+    TempDir scene;
+    std::filesystem::create_directories(scene.file("scripts"));
+    std::filesystem::create_directories(scene.file("Markers"));
+    ASSERT_TRUE(writeTextFile(scene.file("config.lua"), "resolution = {320, 240}\nscript = 'SCRIPTS\\\\ar.dat'\n"));
+    const std::string script = "function init()\n"
+                               "  for _, name in ipairs({'markers\\\\a.png', 'Markers/a.png', 'MARKERS\\\\A.PNG',\n"
+                               "                         'markers\\\\missing.png'}) do\n"
+                               "    io.write(tostring((AR.loadMarker(name))), ' ')\n"
+                               "  end\n"
+                               "end\n"
+                               "function main() end\n";
+    ASSERT_TRUE(writeEncipheredFile(scene.file("scripts/ar.dat"), script));
+    cv::Mat marker(64, 64, CV_8UC3, cv::Scalar(0, 0, 0));
+    cv::rectangle(marker, cv::Rect(16, 16, 20, 32), cv::Scalar(255, 255, 255), cv::FILLED);
+    std::vector<unsigned char> png;
+    ASSERT_TRUE(cv::imencode(".png", marker, png));
+    ASSERT_TRUE(writeEncipheredFile(scene.file("Markers/a.png"), std::string(png.begin(), png.end())));
+    const RunResult run = runTessivo(scene.path(), {"-noerrormsgboxes", "-quitafterframe:2"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "0 1 2 nil ");
+    const std::vector<std::string> lines = readLogLines(scene.path());
+    EXPECT_GE(findLine(lines, "INFO: Start to load Lua file(SCRIPTS\\ar.dat)"), 0);
+    EXPECT_GE(findLine(lines, "WARNING: Failed to load markers\\missing.png"), 0);
+    EXPECT_GE(findLine(lines, "INFO: Succeed to initialize"), 0);
 }
 
 TEST(Session, IntervalTimerRunsAfterMainOnFrameTime) {
