@@ -99,8 +99,9 @@ public:
     // Advances the controller by seconds (0 without a controller).
     HRESULT stepAnimation(double seconds);
 
-    // Rebuilds animation set index under playbackType and plays it on track 0 from time 0. Fails
-    // (leaving the old set playing) when an animation names a frame this model lacks. 0 without a
+    // Rebuilds animation set index under playbackType and plays it on track 0 from time 0. An
+    // animation that names a frame this model lacks drives nothing; the others play. Fails (leaving
+    // the old set playing) for an index out of range or a failed registration. 0 without a
     // controller.
     HRESULT selectAnimationSet(std::uint32_t index, PlaybackType playbackType);
 
