@@ -157,7 +157,7 @@ TEST(Session, CloseRequestDuringAnEndlessInitEndsTheRunCleanly) {
                                               " end\nfunction main() io.write('main\\n') end\n");
         RunningProcess process = startTessivo(scene.dir.path(), {"-noerrormsgboxes"});
         // The log is on the disk while init runs, not only at the end.
-        ASSERT_TRUE(waitForLine(scene.dir.file("ar.log"), "INFO: initialization start", process.pid, 30.0));
+        EXPECT_TRUE(waitForLine(scene.dir.file("ar.log"), "INFO: initialization start", process.pid, 30.0));
         kill(process.pid, c.signal);
         const RunResult run = waitTessivo(process, 15.0);
         ASSERT_FALSE(run.timedOut) << run.err;
