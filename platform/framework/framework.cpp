@@ -510,6 +510,10 @@ void shutdownFramework(int exitCode) {
     }
 }
 
+bool shutdownPending() {
+    return state.pendingShutdown;
+}
+
 void destroyWindow() {
     if (!state.window) {
         return;

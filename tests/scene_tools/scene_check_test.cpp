@@ -117,14 +117,20 @@ TEST(SceneCheck, EachBrokenSceneGetsItsProblemLine) {
     }
 }
 
-TEST(SceneCheck, ATextureTheScriptSetsCountsForTheFirstMaterial) {
-    SceneFiles files = goodSceneFiles();
-    files["model.x"] = replaced(files["model.x"], "TextureFilename { \"skin.png\"; }", "");
-    files["ar.lua"] = replaced(files["ar.lua"], "  AR.setAnimation(", "  AR.loadTexture(figure, \"skin.png\")\n  AR.setTexture(figure, \"Body\", 0)\n  AR.setAnimation(");
-    TempDir scene;
-    ASSERT_TRUE(writeRunnableScene(scene.path(), files));
-    const CheckReport report = checkScene(scene.path());
-    EXPECT_TRUE(report.problems.empty()) << allProblems(report);
+TEST(SceneCheck, AMaterialWithoutTextureIsFineWhenTheScriptOrTheSettingsDrawIt) {
+    SceneFiles byScript = goodSceneFiles();
+    byScript["model.x"] = replaced(byScript["model.x"], "TextureFilename { \"skin.png\"; }", "");
+    SceneFiles bySetting = byScript;
+    byScript["ar.lua"] = replaced(byScript["ar.lua"], "  AR.setAnimation(",
+                                  "  AR.loadTexture(figure, \"skin.png\")\n  AR.setTexture(figure, \"Body\", 0)\n"
+                                  "  AR.setAnimation(");
+    bySetting["config.lua"] += "drawUntextured = true\n";
+    for (const SceneFiles& files : {byScript, bySetting}) {
+        TempDir scene;
+        ASSERT_TRUE(writeRunnableScene(scene.path(), files));
+        const CheckReport report = checkScene(scene.path());
+        EXPECT_TRUE(report.problems.empty()) << allProblems(report);
+    }
 }
 
 TEST(SceneCheck, TheCommandExitsZeroWhenSoundAndOneWithOneLinePerProblem) {

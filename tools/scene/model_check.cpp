@@ -121,16 +121,17 @@ bool alphaZeroEverywhere(const DecodedImage& image) {
     return !image.bgra.empty();
 }
 
-// Checks one texture file that a material names; returns false when the faces using it are not drawn.
+// Checks one texture file that a material names.
 void checkTexture(const std::string& modelPath, const std::string& textureName, const std::string& folder,
-                  const std::vector<TextureUse>& uses, const std::string& suffix, CheckReport& report) {
+                  const std::vector<TextureUse>& uses, const ModelCheckContext& context, CheckReport& report) {
     std::size_t faces = 0;
     for (const TextureUse& use : uses) {
         faces += use.faces;
     }
     const std::string where = modelPath + ": texture \"" + textureName + "\"";
     const std::string consequence = " (" + std::to_string(faces) + " faces of " + std::to_string(uses.size()) +
-                                    " subset(s) will not be drawn)";
+                                    (context.drawUntextured ? " subset(s) will be drawn untextured)"
+                                                            : " subset(s) will not be drawn)");
     const std::string path = resolveWindowsPath("", joinWindowsPath(folder, textureName));
     std::vector<unsigned char> bytes;
     if (!readFile(path, bytes)) {
@@ -140,7 +141,7 @@ void checkTexture(const std::string& modelPath, const std::string& textureName, 
         return;
     }
     // The key is the base name as the .X file writes it.
-    const AssetLook look = lookAtAsset(std::move(bytes), assetBaseName(textureName), suffix);
+    const AssetLook look = lookAtAsset(std::move(bytes), assetBaseName(textureName), context.suffix);
     if (look.state == AssetState::plain) {
         report.problem(where + " is plain (not enciphered)" + consequence);
         return;
@@ -198,8 +199,7 @@ bool parse(const std::string& path, const std::string& plainBytes, xfile::XScene
 
 } // namespace
 
-void checkModel(const std::string& modelPath, const std::string& plainBytes, const std::string& textureDirectory,
-                const std::string& suffix, const std::set<std::string>& scriptTexturedFrames,
+void checkModel(const std::string& modelPath, const std::string& plainBytes, const ModelCheckContext& context,
                 CheckReport& report) {
     xfile::XScene scene;
     if (!parse(modelPath, plainBytes, scene, report)) {
@@ -216,7 +216,9 @@ void checkModel(const std::string& modelPath, const std::string& plainBytes, con
                 " animation set(s)");
     std::map<std::string, std::vector<TextureUse>> uses;
     for (const FramedMesh& framed : meshes) {
-        checkUntexturedSubsets(modelPath, framed, scriptTexturedFrames, report);
+        if (!context.drawUntextured) {
+            checkUntexturedSubsets(modelPath, framed, context.scriptTexturedFrames, report);
+        }
         const xfile::XMesh* mesh = framed.mesh;
         const std::vector<std::size_t> faces = facesPerMaterial(*mesh);
         for (std::size_t m = 0; m < mesh->materials.size(); ++m) {
@@ -225,9 +227,10 @@ void checkModel(const std::string& modelPath, const std::string& plainBytes, con
             }
         }
     }
-    const std::string folder = joinWindowsPath(windowsDirectoryPart(resolveWindowsPath("", modelPath)), textureDirectory);
+    const std::string folder =
+        joinWindowsPath(windowsDirectoryPart(resolveWindowsPath("", modelPath)), context.textureDirectory);
     for (const auto& [name, list] : uses) {
-        checkTexture(modelPath, name, folder, list, suffix, report);
+        checkTexture(modelPath, name, folder, list, context, report);
     }
     checkAnimationSets(modelPath, scene, report);
 }

@@ -8,11 +8,17 @@
 
 namespace tessivo::scene_tools {
 
+// What a model's check needs to know of the scene.
+struct ModelCheckContext {
+    std::string textureDirectory = "."; // AR.setTexturePath in force when the model was loaded
+    std::string suffix = "tsv";         // the asset key suffix
+    std::set<std::string> scriptTexturedFrames; // frames whose mesh's first material AR.setTexture fills
+    bool drawUntextured = false;        // config.lua's drawUntextured: parts without texture are drawn
+};
+
 // Checks the plain bytes of the model named modelPath (as the script names it, relative to the
-// current directory), with the texture directory that was in force when it was loaded.
-// scriptTexturedFrames: frames whose mesh's first material gets a texture from AR.setTexture.
-void checkModel(const std::string& modelPath, const std::string& plainBytes, const std::string& textureDirectory,
-                const std::string& suffix, const std::set<std::string>& scriptTexturedFrames,
+// current directory).
+void checkModel(const std::string& modelPath, const std::string& plainBytes, const ModelCheckContext& context,
                 CheckReport& report);
 
 // Checks the plain bytes of an animation file: its sets' lengths.

@@ -136,8 +136,9 @@ cv::Mat decodePicture(const std::vector<unsigned char>& bytes) {
 }
 
 // Checks one asset; marker pictures that read well go to patterns.
-void checkAsset(const SceneAsset& asset, const std::string& suffix, const std::set<std::string>& texturedFrames,
+void checkAsset(const SceneAsset& asset, const SceneConfig& config, const std::set<std::string>& texturedFrames,
                 std::map<std::string, cv::Mat>& patterns, CheckReport& report) {
+    const std::string& suffix = config.suffix;
     const std::string role = assetRoleName(asset.role);
     const std::string path = resolveWindowsPath("", asset.name);
     std::vector<unsigned char> bytes;
@@ -170,7 +171,7 @@ void checkAsset(const SceneAsset& asset, const std::string& suffix, const std::s
     }
     const std::string plain(look.plain.begin(), look.plain.end());
     if (asset.role == AssetRole::model) {
-        checkModel(asset.name, plain, asset.textureDirectory, suffix, texturedFrames, report);
+        checkModel(asset.name, plain, {asset.textureDirectory, suffix, texturedFrames, config.drawUntextured}, report);
     } else if (asset.role == AssetRole::animation) {
         checkAnimationFile(asset.name, plain, report);
     } else if (asset.role != AssetRole::sound) {
@@ -271,7 +272,7 @@ CheckReport checkScene(const std::string& folder) {
     }
     std::map<std::string, cv::Mat> patterns;
     for (const SceneAsset& asset : listSceneAssets(run, source)) {
-        checkAsset(asset, config.suffix, texturedFrames, patterns, report);
+        checkAsset(asset, config, texturedFrames, patterns, report);
     }
     checkMarkers(listMarkerUses(run), patterns, report);
     return report;

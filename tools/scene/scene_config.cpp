@@ -45,6 +45,10 @@ SceneConfig readSceneConfig(const std::string& path) {
             config.badSuffix = suffix;
         }
     }
+    lua_getglobal(L, "drawUntextured");
+    if (lua_isboolean(L, -1)) {
+        config.drawUntextured = lua_toboolean(L, -1) != 0;
+    }
     lua_close(L);
     return config;
 }

@@ -11,6 +11,7 @@ struct SceneConfig {
     std::string scriptName = "ar.dat";   // `script`, cut to 255 characters
     std::string suffix = "tsv";          // `assetKeySuffix` when valid
     std::string badSuffix;               // an `assetKeySuffix` that is not 3 printable characters
+    bool drawUntextured = false;         // `drawUntextured`: parts without texture drawn in their colours
 };
 
 // Reads path (normally "config.lua" of the current directory).
