@@ -130,12 +130,20 @@ void stopLongRuns(lua_State* L, lua_Debug*) {
 // Calls the global function name with debug.traceback as handler; returns the error text or "".
 std::string callGlobal(lua_State* L, const char* name) {
     recorderOf(L).instructions = 0;
+    // The script may have removed debug or replaced it by a value that is no table.
     lua_getglobal(L, "debug");
-    lua_getfield(L, -1, "traceback");
-    lua_remove(L, -2);
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "traceback");
+        lua_remove(L, -2);
+    }
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    const int handler = lua_isnil(L, -1) ? 0 : lua_gettop(L);
     lua_getglobal(L, name);
     std::string error;
-    if (lua_pcall(L, 0, 0, -2) != 0) {
+    if (lua_pcall(L, 0, 0, handler) != 0) {
         error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)";
         lua_pop(L, 1);
     }
