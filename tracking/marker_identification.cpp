@@ -189,7 +189,7 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
     // With no patterns nothing can be identified, so the warps are skipped.
     if (registry.count() > 0 && !working.empty()) {
         // Each (candidate, rotation) pair is one task; the rotations' bests are then merged as bestMatch
-        // does. With refinement on, one warp serves all four rotations of a candidate.
+        // does. With refinement on, one grey warp serves all four rotations of a candidate.
         std::vector<CandidateMatch> perRotation;
         try {
             perRotation.resize(working.size() * 4);
@@ -203,7 +203,7 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
                 if (options.refineMarkers) {
                     thread_local std::array<GreyPatch, 4> rotations;
                     for (int i = range.start; i < range.end; ++i) {
-                        warpAllRotations(image, working[static_cast<std::size_t>(i)].corners, rotations);
+                        warpGreyRotations(grey, working[static_cast<std::size_t>(i)].corners, rotations);
                         for (int r = 0; r < 4; ++r) {
                             perRotation[static_cast<std::size_t>(i * 4 + r)] =
                                 bestPatternFor(rotations[static_cast<std::size_t>(r)], r, registry);
