@@ -340,11 +340,17 @@ SquareCandidates squaresOfSmoothedGrey(const cv::Mat& grey, bool extended) {
         }
     }
     std::vector<std::vector<cv::Point>> polygons(outlines.size());
+    // With extended set, the second-chance quad of each outline whose polygon fails the shape test (empty
+    // when it has none).
+    std::vector<std::vector<cv::Point>> secondChances(extended ? outlines.size() : 0);
     cv::parallel_for_(cv::Range(0, static_cast<int>(outlines.size())), [&](const cv::Range& range) {
         for (int i = range.start; i < range.end; ++i) {
-            const std::vector<cv::Point>& contour = *outlines[static_cast<std::size_t>(i)];
-            cv::approxPolyDP(contour, polygons[static_cast<std::size_t>(i)],
-                             0.02 * cv::arcLength(contour, true), true);
+            const auto k = static_cast<std::size_t>(i);
+            const std::vector<cv::Point>& contour = *outlines[k];
+            cv::approxPolyDP(contour, polygons[k], 0.02 * cv::arcLength(contour, true), true);
+            if (extended && !isMarkerQuad(polygons[k]) && !secondChanceQuad(contour, polygons[k], secondChances[k])) {
+                secondChances[k].clear();
+            }
         }
     });
     std::vector<bool> accepted(polygons.size());
@@ -357,10 +363,9 @@ SquareCandidates squaresOfSmoothedGrey(const cv::Mat& grey, bool extended) {
     }
     // Second chances come after every candidate of the fixed search, so that search's own candidates
     // keep their places.
-    std::vector<cv::Point> quad;
     for (std::size_t i = 0; i < polygons.size(); ++i) {
-        if (!accepted[i] && secondChanceQuad(*outlines[i], polygons[i], quad)) {
-            acceptSecondChance(quad, result);
+        if (!accepted[i] && !secondChances[i].empty()) {
+            acceptSecondChance(secondChances[i], result);
         }
     }
     return found;
