@@ -11,7 +11,7 @@ namespace {
 // Refinement passes: the second samples across the sides found by the first, with a shorter reach.
 constexpr int passCount = 2;
 // Edge samples per side at most; more add time, not accuracy.
-constexpr int maxSamplesPerSide = 24;
+constexpr int maxSamplesPerSide = 16;
 // Fewest samples a side needs to be fitted.
 constexpr int minSamplesPerSide = 4;
 // Smallest step across an edge (grey levels between the samples one pixel either side) that counts.
