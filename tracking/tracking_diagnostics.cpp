@@ -3,6 +3,8 @@
 #include "tracking/grey_patch.h"
 #include "tracking/patch_warp.h"
 
+#include <opencv2/imgproc.hpp>
+
 namespace tessivo {
 
 std::vector<CandidateDiagnosis> diagnoseCandidates(const cv::Mat& image, const MarkerRegistry& registry,
@@ -11,8 +13,19 @@ std::vector<CandidateDiagnosis> diagnoseCandidates(const cv::Mat& image, const M
     if (image.empty() || image.type() != CV_8UC3) {
         return out;
     }
-    std::vector<int> levels;
-    const std::vector<Quad> candidates = collectSquareCandidates(image, extended, &levels);
+    // The candidate search the tracking step runs, with the level of each quad.
+    SquareCandidates found;
+    if (extended) {
+        cv::Mat grey;
+        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+        found = findExtendedSquareCandidates(grey);
+    } else if ((image.cols & ~1) > 0 && (image.rows & ~1) > 0) {
+        cv::Mat smoothed;
+        smoothedGreyPicture(image, smoothed);
+        found = squaresOfSmoothedGrey(smoothed, false);
+    }
+    const std::vector<Quad>& candidates = found.quads;
+    const std::vector<int>& levels = found.levels;
     cv::Mat patch;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         CandidateDiagnosis d;
