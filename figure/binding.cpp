@@ -26,8 +26,34 @@ BindingInputs currentBindingInputs() {
     return inputs;
 }
 
+namespace {
+
+std::vector<BindingRecord> bindingsOfFrame;
+
+} // namespace
+
 double bindFigure(std::int32_t figureIndex, std::span<const std::int32_t> markerIndices) {
-    return bindFigureWith(figureIndex, markerIndices, currentBindingInputs());
+    double estimated = -1.0;
+    const double result = bindFigureWith(figureIndex, markerIndices, currentBindingInputs(), &estimated);
+    // A script binding thousands of times a frame must not grow this without end.
+    if (bindingsOfFrame.size() < 1024) {
+        try {
+            bindingsOfFrame.push_back({figureIndex,
+                                       std::vector<std::int32_t>(markerIndices.begin(), markerIndices.end()),
+                                       estimated, result});
+        } catch (const std::bad_alloc&) {
+            // The record is for the tracking view only; the binding stands.
+        }
+    }
+    return result;
+}
+
+const std::vector<BindingRecord>& frameBindings() {
+    return bindingsOfFrame;
+}
+
+void clearFrameBindings() {
+    bindingsOfFrame.clear();
 }
 
 int pickDetection(const DetectionState* detection, int marker) {
@@ -48,7 +74,10 @@ int pickDetection(const DetectionState* detection, int marker) {
 }
 
 double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> markerIndices,
-                      const BindingInputs& inputs) {
+                      const BindingInputs& inputs, double* estimatedError) {
+    if (estimatedError) {
+        *estimatedError = -1.0;
+    }
     Figure* figure = figureAt(figureIndex);
     if (!figure) {
         return -1.0;
@@ -79,8 +108,9 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
     for (const int pick : picks) {
         const MarkerDetection& detection = inputs.detection->detectionTable[static_cast<std::size_t>(pick)];
         for (int k = 0; k < 4; ++k) {
-            imagePoints.push_back(static_cast<float>(detection.corners[k].x) - halfWidth);
-            imagePoints.push_back(static_cast<float>(detection.corners[k].y) - halfHeight);
+            // Sub-pixel corners when refined; whole pixels (exactly as before) otherwise.
+            imagePoints.push_back(detection.corners[k].x - halfWidth);
+            imagePoints.push_back(detection.corners[k].y - halfHeight);
             objectPoints.push_back(detection.vertices[k].x);
             objectPoints.push_back(detection.vertices[k].y);
             objectPoints.push_back(detection.vertices[k].z);
@@ -95,6 +125,9 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
             ? inputs.estimate(pointCount, objectPoints.data(), imagePoints.data(),
                               static_cast<double>(inputs.focalLength), bindingCriteria, rotation, translation)
             : -1.0;
+    if (estimatedError) {
+        *estimatedError = error;
+    }
 
     if (error >= 0.0 && error < inputs.poseErrorThreshold) { // a NaN fails both tests
         Mat4 marker;

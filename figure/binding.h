@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace tessivo {
 
@@ -39,9 +40,24 @@ BindingInputs currentBindingInputs();
 // it returns a pose error.
 double bindFigure(std::int32_t figureIndex, std::span<const std::int32_t> markerIndices);
 
-// The same with explicit inputs (tests and benchmarks).
+// The same with explicit inputs (tests and benchmarks). estimatedError, when given, gets the pose
+// error the estimation gave this call (accepted or not), or -1 when no pose was estimated.
 double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> markerIndices,
-                      const BindingInputs& inputs);
+                      const BindingInputs& inputs, double* estimatedError = nullptr);
+
+// One bindFigure call of the current frame, for the tracking view.
+struct BindingRecord {
+    std::int32_t figure = -1;
+    std::vector<std::int32_t> markers;
+    double estimatedError = -1.0; // this frame's estimate, -1 when no named marker was detected
+    double result = -1.0;         // what bindFigure returned
+};
+
+// The bindFigure calls since the last clearFrameBindings, in call order.
+const std::vector<BindingRecord>& frameBindings();
+
+// Forgets the frame's calls (the frame cycle does it when it empties the draw list).
+void clearFrameBindings();
 
 // Index into detection.detectionTable of the best detection of marker (highest score, the earliest
 // among equal scores, scores above 0 only), or -1.
