@@ -19,9 +19,11 @@ BindingInputs currentBindingInputs() {
     inputs.focalLength = cameraModel.focalLength;
     inputs.viewportWidth = cameraModel.viewportWidth;
     inputs.viewportHeight = cameraModel.viewportHeight;
+    inputs.stablePoses = context.stablePoses;
     inputs.estimate = [](int n, const float* objectPoints, const float* imagePoints, double focalLength,
-                         const PoseTermination& criteria, float* rotation, float* translation) {
-        return estimatePose(n, objectPoints, imagePoints, focalLength, criteria, rotation, translation);
+                         const PoseTermination& criteria, float* rotation, float* translation,
+                         PoseSolveTrace* trace) {
+        return estimatePose(n, objectPoints, imagePoints, focalLength, criteria, rotation, translation, trace);
     };
     return inputs;
 }
@@ -54,6 +56,7 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
         return -1.0;
     }
     std::vector<int> picks;
+    std::vector<std::int32_t> pickedMarkers;
     std::vector<float> objectPoints;
     std::vector<float> imagePoints;
     try {
@@ -64,6 +67,7 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
             const int pick = pickDetection(inputs.detection, marker);
             if (pick >= 0) {
                 picks.push_back(pick);
+                pickedMarkers.push_back(marker);
             }
         }
         if (picks.empty()) {
@@ -90,11 +94,24 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float translation[3] = {0, 0, 0};
     const int pointCount = static_cast<int>(picks.size() * 4);
-    const double error =
+    PoseSolveTrace trace;
+    double error =
         inputs.estimate
             ? inputs.estimate(pointCount, objectPoints.data(), imagePoints.data(),
-                              static_cast<double>(inputs.focalLength), bindingCriteria, rotation, translation)
+                              static_cast<double>(inputs.focalLength), bindingCriteria, rotation, translation,
+                              &trace)
             : -1.0;
+    if (inputs.stablePoses && error >= 0.0 &&
+        poseMemoryHolds(figure->poseMemory, pickedMarkers, *inputs.detection)) {
+        const int keep = stableSolutionIndex(trace, figure->poseMemory.rotation);
+        if (keep >= 0 && keep + 1 != trace.chosenSolution &&
+            trace.solutions[keep].error < inputs.poseErrorThreshold) {
+            const PoseSolution& mirror = trace.solutions[keep];
+            std::copy(std::begin(mirror.rotation), std::end(mirror.rotation), rotation);
+            std::copy(std::begin(mirror.translation), std::end(mirror.translation), translation);
+            error = mirror.error;
+        }
+    }
 
     if (error >= 0.0 && error < inputs.poseErrorThreshold) { // a NaN fails both tests
         Mat4 marker;
@@ -106,6 +123,7 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
         marker.m[3][3] = 1;
         setMarkerMatrix(*figure, marker);
         figure->lastPoseError = error;
+        rememberPose(figure->poseMemory, std::move(pickedMarkers), inputs.detection->trackingStep, rotation);
         drawList.push_back(figureIndex);
         return error;
     }

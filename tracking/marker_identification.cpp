@@ -217,6 +217,17 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
     }
 }
 
+void noteSightings(DetectionState& state, int registeredCount) {
+    ++state.trackingStep;
+    const int slots = std::min(registeredCount, maxMarkers);
+    for (int m = 0; m < slots; ++m) {
+        // After steadying a seen marker's history holds a score above 0.6; an unseen one holds -1.
+        const bool seen = state.markerHistory[static_cast<std::size_t>(m)].score > 0.0;
+        std::uint64_t& since = state.seenSinceStep[static_cast<std::size_t>(m)];
+        since = seen ? (since == 0 ? state.trackingStep : since) : 0;
+    }
+}
+
 TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry,
                              const cv::Mat& workImage) {
     std::optional<std::vector<MarkerDetection>> table =
@@ -234,6 +245,7 @@ TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& regist
         }
     }
     steadyDetections(state.detectionTable, registry.count(), state.markerHistory);
+    noteSightings(state, registry.count());
     return TrackingOutcome::ok;
 }
 

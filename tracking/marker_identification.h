@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,11 @@ struct DetectionState {
     int detectionCount = 0;
     // Last accepted detection per registry slot, for the whole run.
     std::array<MarkerHistoryEntry, maxMarkers> markerHistory{};
+    // Number of tracking steps run so far (the first step is step 1).
+    std::uint64_t trackingStep = 0;
+    // Per registry slot: the step from which the marker has been seen in every step, 0 while it is
+    // not seen. It restarts exactly where steadying takes a sighting as measured.
+    std::array<std::uint64_t, maxMarkers> seenSinceStep{};
 };
 
 // The best match of one candidate: markerIndex -1 when nothing scored above 0.6.
@@ -88,6 +94,9 @@ TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& regist
 // Steadies the detections of one frame against the history (part of trackMarkers, on its own for tests).
 void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCount,
                       std::array<MarkerHistoryEntry, maxMarkers>& history);
+
+// Counts one tracking step and updates seenSinceStep from the steadied history (part of trackMarkers).
+void noteSightings(DetectionState& state, int registeredCount);
 
 // Frees the frame's table at the end of the frame; the count keeps its value.
 void freeDetectionTable(DetectionState& state);

@@ -167,6 +167,12 @@ void writePose(const PoseRows& rows, Vec3 t, float* rotation, float* translation
     translation[2] = t.z;
 }
 
+void recordSolution(const PoseRows& rows, Vec3 t, float error, bool inFront, PoseSolution& out) {
+    writePose(rows, t, out.rotation, out.translation);
+    out.error = std::isfinite(error) ? error : -1.0f;
+    out.inFront = inFront;
+}
+
 float generalSolver(PoseProblem& p, const PoseTermination& criteria, float* rotation, float* translation,
                     PoseSolveTrace& trace) {
     PoseRows rows;
@@ -307,6 +313,8 @@ float fourPointSolver(PoseProblem& p, const PoseTermination& criteria, float* ro
         return -1.0f;
     }
     trace.chosenSolution = takeSolution1 ? 1 : 2;
+    recordSolution(solution[0], t1, error1, leastDepth[0] > 0.0f, trace.solutions[0]);
+    recordSolution(solution[1], t2, error2, leastDepth[1] > 0.0f, trace.solutions[1]);
     writePose(takeSolution1 ? solution[0] : solution[1], takeSolution1 ? t1 : t2, rotation, translation);
     return error;
 }

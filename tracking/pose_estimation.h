@@ -16,7 +16,17 @@ struct PoseTermination {
     double epsilon = 0.00001;
 };
 
-// What one call did, for diagnostics and tests.
+// One of the two mirror solutions the coplanar solver follows, as it stood at the end.
+struct PoseSolution {
+    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float translation[3] = {0, 0, 0};
+    // Mean re-projection error in pixels (-1 when it could not be formed).
+    float error = -1.0f;
+    // True when every point lies in front of the camera under this solution's first estimate.
+    bool inFront = false;
+};
+
+// What one call did, for diagnostics, tests and the choice between mirror solutions.
 struct PoseSolveTrace {
     // True when the four-point solver ran, false for the general one.
     bool fourPointSolver = false;
@@ -24,6 +34,8 @@ struct PoseSolveTrace {
     int passes[2] = {0, 0};
     // Solution taken by the four-point solver: 1 or 2 (0 for the general solver).
     int chosenSolution = 0;
+    // Both solutions of the four-point solver (solutions[0] is solution 1); unset for the general one.
+    PoseSolution solutions[2];
 };
 
 // Estimates rotation (9 floats, row-major, unit rows i, j, k = i x j) and translation (3 floats) that

@@ -14,6 +14,8 @@ struct TrackingContext {
     // Largest pose error figure binding accepts (errors e with 0 <= e < threshold pass).
     double poseErrorThreshold = defaultPoseErrorThreshold;
     DetectionState detection;
+    // Figure binding keeps the nearer of two equally good mirror poses (config.lua's stablePoses).
+    bool stablePoses = true;
 };
 
 // The program's one tracking context (created on first use, lives until exit).

@@ -13,6 +13,7 @@ struct AppConfig {
     int windowHeight = 480;
     std::string scriptName;     // empty until config.lua has run; then "ar.dat" or `script`
     std::string assetKeySuffix; // `assetKeySuffix` when it was 3 printable ASCII characters, else empty
+    bool stablePoses = true;    // `stablePoses`: binding keeps the nearer of two equally good mirror poses
 };
 
 // The longest main-script name kept; longer `script` values are cut.

@@ -37,7 +37,8 @@ protected:
         inputs.viewportWidth = 640.0f;
         inputs.viewportHeight = 480.0f;
         inputs.estimate = [this](int n, const float* object, const float* image, double focal,
-                                 const PoseTermination& criteria, float* rotation, float* translation) {
+                                 const PoseTermination& criteria, float* rotation, float* translation,
+                                 PoseSolveTrace*) {
             calls.push_back({std::vector<float>(object, object + 3 * n),
                              std::vector<float>(image, image + 2 * n), focal, criteria});
             for (int i = 0; i < 9; ++i) {
@@ -219,7 +220,7 @@ TEST_F(Binding, HeldFrameKeepsTheAcceptedPose) {
     bind({0});
     const Mat4 accepted = figureAt(0)->markerMatrix;
     inputs.estimate = [](int, const float*, const float*, double, const PoseTermination&, float* r,
-                         float* t) {
+                         float* t, PoseSolveTrace*) {
         for (int i = 0; i < 9; ++i) {
             r[i] = 0;
         }
