@@ -39,7 +39,7 @@ float rotationAngleDegrees(const float* a, const float* b) {
 }
 
 int stableSolutionIndex(const PoseSolveTrace& trace, const float* previousRotation) {
-    if (!trace.fourPointSolver || trace.chosenSolution == 0) {
+    if (!trace.coplanarSolver || trace.chosenSolution == 0) {
         return -1;
     }
     const PoseSolution& first = trace.solutions[0];

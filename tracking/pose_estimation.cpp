@@ -1,5 +1,8 @@
 #include "tracking/pose_estimation.h"
 
+#include "tracking/point_layout.h"
+#include "tracking/pose_refinement.h"
+
 #include <opencv2/core.hpp>
 
 #include <cmath>
@@ -209,21 +212,44 @@ float generalSolver(PoseProblem& p, const PoseTermination& criteria, float* rota
     return error;
 }
 
-float fourPointSolver(PoseProblem& p, const PoseTermination& criteria, float* rotation, float* translation,
-                      PoseSolveTrace& trace) {
-    // The plane normal: the left singular vector of the smallest singular value.
-    cv::Mat a(3, 3, CV_32F);
-    for (int c = 0; c < 3; ++c) {
-        a.at<float>(0, c) = p.objectVectors[static_cast<std::size_t>(c)].x;
-        a.at<float>(1, c) = p.objectVectors[static_cast<std::size_t>(c)].y;
-        a.at<float>(2, c) = p.objectVectors[static_cast<std::size_t>(c)].z;
+// Rows b_i of the pseudo-inverse of A.
+void pseudoInverse(PoseProblem& p, const cv::Mat& a) {
+    cv::Mat b;
+    cv::invert(a, b, cv::DECOMP_SVD);
+    for (std::size_t i = 0; i < p.pseudoInverseRows.size(); ++i) {
+        const int row = static_cast<int>(i);
+        p.pseudoInverseRows[i] = {b.at<float>(row, 0), b.at<float>(row, 1), b.at<float>(row, 2)};
     }
+}
+
+// Rows b_i of the pseudo-inverse of A restricted to its plane: A = U S V^T with the third singular
+// value left out, so that rounding off a tilted plane cannot blow up into a large out-of-plane part.
+void planarPseudoInverse(PoseProblem& p, const cv::Mat& singular, const cv::Mat& u, const cv::Mat& vt) {
+    const float inverse0 = 1.0f / singular.at<float>(0);
+    const float inverse1 = 1.0f / singular.at<float>(1);
+    const Vec3 u0{u.at<float>(0, 0), u.at<float>(1, 0), u.at<float>(2, 0)};
+    const Vec3 u1{u.at<float>(0, 1), u.at<float>(1, 1), u.at<float>(2, 1)};
+    for (std::size_t i = 0; i < p.pseudoInverseRows.size(); ++i) {
+        const int column = static_cast<int>(i);
+        p.pseudoInverseRows[i] =
+            u0 * (vt.at<float>(0, column) * inverse0) + u1 * (vt.at<float>(1, column) * inverse1);
+    }
+}
+
+// The coplanar solver: follows both mirror-image solutions a plane allows and keeps the better. With
+// four points the pseudo-inverse is A's own (set by the caller); with more it is restricted to the plane.
+float coplanarSolver(PoseProblem& p, const cv::Mat& a, const PoseTermination& criteria, float* rotation,
+                     float* translation, PoseSolveTrace& trace) {
+    // The plane normal: the left singular vector of the smallest singular value.
     cv::Mat singular, u3, vt;
     cv::SVD::compute(a, singular, u3, vt);
     // Coincident or collinear corners span no plane: there is no pose to find.
     const float largestSingular = singular.at<float>(0);
     if (!usable(largestSingular) || !(singular.at<float>(1) > largestSingular * 1e-5f)) {
         return -1.0f;
+    }
+    if (p.n > 4) {
+        planarPseudoInverse(p, singular, u3, vt);
     }
     const Vec3 u{u3.at<float>(0, 2), u3.at<float>(1, 2), u3.at<float>(2, 2)};
 
@@ -315,6 +341,21 @@ float fourPointSolver(PoseProblem& p, const PoseTermination& criteria, float* ro
     trace.chosenSolution = takeSolution1 ? 1 : 2;
     recordSolution(solution[0], t1, error1, leastDepth[0] > 0.0f, trace.solutions[0]);
     recordSolution(solution[1], t2, error2, leastDepth[1] > 0.0f, trace.solutions[1]);
+    PoseRows chosen = takeSolution1 ? solution[0] : solution[1];
+    Vec3 chosenTranslation = takeSolution1 ? t1 : t2;
+    float r[9], t[3];
+    writePose(chosen, chosenTranslation, r, t);
+    // Several markers: polish the chosen solution on the picture distances (one marker keeps its
+    // solver's result).
+    if (p.n > 4 && refinePose(p.n, p.model, p.image, p.f, r, t) > 0) {
+        chosen = {{r[0], r[1], r[2]}, {r[3], r[4], r[5]}, {r[6], r[7], r[8]}};
+        chosenTranslation = {t[0], t[1], t[2]};
+        const float refinedError = poseError(p, chosen, chosenTranslation);
+        if (refinedError >= 0.0f && std::isfinite(refinedError)) {
+            writePose(chosen, chosenTranslation, rotation, translation);
+            return refinedError;
+        }
+    }
     writePose(takeSolution1 ? solution[0] : solution[1], takeSolution1 ? t1 : t2, rotation, translation);
     return error;
 }
@@ -355,8 +396,13 @@ float estimatePose(int n, const float* modelPoints, const float* imagePoints, do
     PoseSolveTrace localTrace;
     PoseSolveTrace& record = trace ? *trace : localTrace;
     record = PoseSolveTrace{};
-    record.fourPointSolver = n == 4;
     try {
+        // Points in one plane go to the coplanar solver: the general one would invert a matrix of rank 2.
+        const PointLayout layout = pointLayout(n, modelPoints);
+        if (layout == PointLayout::degenerate) {
+            return -1.0f;
+        }
+        record.coplanarSolver = layout == PointLayout::planar;
         PoseProblem p;
         p.n = n;
         p.model = modelPoints;
@@ -377,15 +423,12 @@ float estimatePose(int n, const float* modelPoints, const float* imagePoints, do
             p.xCorrected[static_cast<std::size_t>(i - 1)] = p.x(i) - p.x(0);
             p.yCorrected[static_cast<std::size_t>(i - 1)] = p.y(i) - p.y(0);
         }
-        cv::Mat b;
-        cv::invert(a, b, cv::DECOMP_SVD);
         p.pseudoInverseRows.resize(static_cast<std::size_t>(vectors));
-        for (int i = 0; i < vectors; ++i) {
-            p.pseudoInverseRows[static_cast<std::size_t>(i)] = {b.at<float>(i, 0), b.at<float>(i, 1),
-                                                                b.at<float>(i, 2)};
+        if (!record.coplanarSolver || n == 4) {
+            pseudoInverse(p, a);
         }
-        return n == 4 ? fourPointSolver(p, criteria, rotation, translation, record)
-                      : generalSolver(p, criteria, rotation, translation, record);
+        return record.coplanarSolver ? coplanarSolver(p, a, criteria, rotation, translation, record)
+                                     : generalSolver(p, criteria, rotation, translation, record);
     } catch (const std::bad_alloc&) {
         return -1.0f;
     } catch (const cv::Exception&) {

@@ -1,6 +1,7 @@
 #pragma once
-// Pose of a marker from its image corners and registered 3D corners: the coplanar four-point solver
-// that follows both mirror solutions, and the general iteration for more points.
+// Pose of a marker from its image corners and registered 3D corners: the coplanar solver that follows
+// both mirror solutions for points in one plane (one marker, or a board of markers side by side), and
+// the general iteration for points that span space.
 #include <vector>
 
 namespace tessivo {
@@ -28,13 +29,14 @@ struct PoseSolution {
 
 // What one call did, for diagnostics, tests and the choice between mirror solutions.
 struct PoseSolveTrace {
-    // True when the four-point solver ran, false for the general one.
-    bool fourPointSolver = false;
+    // True when the coplanar solver ran, false for the general one.
+    bool coplanarSolver = false;
     // Passes run on solution 1 and on solution 2 (the general solver counts into passes[0]).
     int passes[2] = {0, 0};
-    // Solution taken by the four-point solver: 1 or 2 (0 for the general solver).
+    // Solution taken by the coplanar solver: 1 or 2 (0 for the general solver).
     int chosenSolution = 0;
-    // Both solutions of the four-point solver (solutions[0] is solution 1); unset for the general one.
+    // Both solutions of the coplanar solver before any polish (solutions[0] is solution 1); unset for
+    // the general one.
     PoseSolution solutions[2];
 };
 
@@ -42,7 +44,8 @@ struct PoseSolveTrace {
 // carry the n model points (3 floats each; point 0 the reference) into camera space, given the n image
 // points (2 floats each, relative to the principal point, y up) and the focal length f in pixels.
 // Returns the mean re-projection error in pixels, or -1 with the outputs untouched when n < 4, f <= 0,
-// an array is missing, or the points are degenerate (all equal, collinear). trace may be null.
+// an array is missing, or the model points are degenerate (all equal, collinear). Model points in one
+// plane (see pointLayout) go to the coplanar solver, others to the general one. trace may be null.
 float estimatePose(int n, const float* modelPoints, const float* imagePoints, double focalLength,
                    const PoseTermination& criteria, float* rotation, float* translation,
                    PoseSolveTrace* trace = nullptr);

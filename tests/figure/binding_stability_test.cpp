@@ -144,7 +144,7 @@ TEST_F(BindingStability, ChoosesTheRememberedSolutionOnlyWhileItIsAsGoodAndTheMa
                 inputs.estimate = [&](int, const float*, const float*, double, const PoseTermination&, float* r,
                                       float* t, PoseSolveTrace* trace) {
                     *trace = PoseSolveTrace{};
-                    trace->fourPointSolver = true;
+                    trace->coplanarSolver = true;
                     trace->chosenSolution = step.chosen;
                     const std::array<float, 9>* rotations[2] = {&a, &b};
                     const float errors[2] = {step.errorA, step.errorB};
