@@ -14,6 +14,7 @@ struct AppConfig {
     std::string scriptName;     // empty until config.lua has run; then "ar.dat" or `script`
     std::string assetKeySuffix; // `assetKeySuffix` when it was 3 printable ASCII characters, else empty
     bool stablePoses = true;    // `stablePoses`: binding keeps the nearer of two equally good mirror poses
+    bool refineMarkers = true;  // `refineMarkers` (only a boolean changes it): sub-pixel marker detection
 };
 
 // The longest main-script name kept; longer `script` values are cut.

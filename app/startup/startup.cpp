@@ -54,6 +54,7 @@ int runApplication(int argc, char** argv) {
     setRunConfig(readConfig("config.lua", true));
     const AppConfig& config = runConfig();
     trackingContext().stablePoses = config.stablePoses;
+    trackingContext().refineMarkers = config.refineMarkers;
 
     setDeviceCreatedCallback(onDeviceCreated, nullptr);
     setDeviceResetCallback(onDeviceReset, nullptr);
