@@ -102,15 +102,18 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
                               static_cast<double>(inputs.focalLength), bindingCriteria, rotation, translation,
                               &trace)
             : -1.0;
+    float evidence = 0.0f;
     if (inputs.stablePoses && error >= 0.0 &&
         poseMemoryHolds(figure->poseMemory, pickedMarkers, *inputs.detection)) {
-        const int keep = stableSolutionIndex(trace, figure->poseMemory.rotation);
-        if (keep >= 0 && keep + 1 != trace.chosenSolution &&
-            trace.solutions[keep].error < inputs.poseErrorThreshold) {
-            const PoseSolution& mirror = trace.solutions[keep];
-            std::copy(std::begin(mirror.rotation), std::end(mirror.rotation), rotation);
-            std::copy(std::begin(mirror.translation), std::end(mirror.translation), translation);
-            error = mirror.error;
+        const MirrorChoice choice = chooseMirrorSolution(trace, figure->poseMemory);
+        if (choice.index >= 0 && trace.solutions[choice.index].error < inputs.poseErrorThreshold) {
+            const PoseSolution& kept = trace.solutions[choice.index];
+            if (choice.index + 1 != trace.chosenSolution) {
+                std::copy(std::begin(kept.rotation), std::end(kept.rotation), rotation);
+                std::copy(std::begin(kept.translation), std::end(kept.translation), translation);
+                error = kept.error;
+            }
+            evidence = choice.evidence;
         }
     }
 
@@ -124,7 +127,8 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
         marker.m[3][3] = 1;
         setMarkerMatrix(*figure, marker);
         figure->lastPoseError = error;
-        rememberPose(figure->poseMemory, std::move(pickedMarkers), inputs.detection->trackingStep, rotation);
+        rememberPose(figure->poseMemory, std::move(pickedMarkers), inputs.detection->trackingStep, rotation,
+                     evidence);
         drawList.push_back(figureIndex);
         return error;
     }

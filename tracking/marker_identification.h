@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -99,8 +100,11 @@ TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& regist
 // Steadies the detections of one frame against the history (part of trackMarkers, on its own for tests):
 // the best record of a marker whose corners moved less than 20 (sum of |dx| + |dy|, in floating point)
 // from the accepted ones takes the accepted corners.
+// With holdRadius finite, the accepted corners are kept only while every corner also lies within
+// holdRadius (pixels, in x and in y) of its accepted position.
 void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCount,
-                      std::array<MarkerHistoryEntry, maxMarkers>& history);
+                      std::array<MarkerHistoryEntry, maxMarkers>& history,
+                      float holdRadius = std::numeric_limits<float>::infinity());
 
 // Counts one tracking step and updates seenSinceStep from the steadied history (part of trackMarkers).
 void noteSightings(DetectionState& state, int registeredCount);

@@ -22,8 +22,10 @@ bool poseMemoryHolds(const PoseMemory& memory, std::span<const std::int32_t> mar
     return true;
 }
 
-void rememberPose(PoseMemory& memory, std::vector<std::int32_t> markers, std::uint64_t step, const float* rotation) {
+void rememberPose(PoseMemory& memory, std::vector<std::int32_t> markers, std::uint64_t step, const float* rotation,
+                  float evidence) {
     memory.markers = std::move(markers);
+    memory.mirrorEvidence = evidence;
     memory.step = step;
     std::copy(rotation, rotation + 9, memory.rotation);
 }
@@ -38,24 +40,30 @@ float rotationAngleDegrees(const float* a, const float* b) {
     return static_cast<float>(std::acos(cosine) * 180.0 / M_PI);
 }
 
-int stableSolutionIndex(const PoseSolveTrace& trace, const float* previousRotation) {
+MirrorChoice chooseMirrorSolution(const PoseSolveTrace& trace, const PoseMemory& memory) {
     if (!trace.coplanarSolver || trace.chosenSolution == 0) {
-        return -1;
+        return {};
     }
-    const PoseSolution& first = trace.solutions[0];
-    const PoseSolution& second = trace.solutions[1];
-    if (!first.inFront || !second.inFront || !(first.error >= 0.0f) || !(second.error >= 0.0f)) {
-        return -1;
+    const PoseSolution* solutions = trace.solutions;
+    if (!solutions[0].inFront || !solutions[1].inFront || !(solutions[0].error >= 0.0f) ||
+        !(solutions[1].error >= 0.0f)) {
+        return {};
     }
-    const float better = std::min(first.error, second.error);
-    const float worse = std::max(first.error, second.error);
-    if (!(worse <= mirrorErrorRatio * better)) {
-        return -1; // clearly apart (a zero error with a non-zero one counts as apart)
+    const float better = std::min(solutions[0].error, solutions[1].error);
+    const float worse = std::max(solutions[0].error, solutions[1].error);
+    if (!(worse <= mirrorErrorRatio * better + mirrorErrorFloorPixels)) {
+        return {}; // clearly apart: the error rule decides
     }
-    return rotationAngleDegrees(first.rotation, previousRotation) <=
-                   rotationAngleDegrees(second.rotation, previousRotation)
-               ? 0
-               : 1;
+    const int near = rotationAngleDegrees(solutions[0].rotation, memory.rotation) <=
+                             rotationAngleDegrees(solutions[1].rotation, memory.rotation)
+                         ? 0
+                         : 1;
+    const float evidence = mirrorEvidenceDecay * memory.mirrorEvidence + solutions[near].error -
+                           solutions[1 - near].error;
+    if (!(evidence <= mirrorEvidenceLimit)) {
+        return {}; // the remembered side has been the worse one for too long
+    }
+    return {near, std::max(evidence, -mirrorEvidenceLimit)};
 }
 
 } // namespace tessivo

@@ -75,18 +75,18 @@ public:
         registry_.entries.push_back(makeMarkerTemplate(markerPicture()));
         const float half = 50.0f;
         registry_.entries[0].vertices = {{{-half, half, 0}, {-half, -half, 0}, {half, -half, 0}, {half, half, 0}}};
-        figureList.clear();
-        drawList.clear();
-        newFigure("probe");
+        figure_ = newFigure("probe"); // each tracker binds a figure of its own
     }
 
     PoseResult track(const scenegen::SceneFrame& frame, bool firstSighting) {
         if (firstSighting) {
             state_ = DetectionState{};
-            *figureAt(0) = Figure("probe");
+            *figureAt(figure_) = Figure("probe");
         }
         drawList.clear();
-        trackMarkers(state_, registry_, frame.workImage);
+        DetectionOptions options;
+        options.stablePoses = stablePoses_;
+        trackMarkers(state_, registry_, frame.workImage, options);
         BindingInputs inputs;
         inputs.detection = &state_;
         inputs.registeredMarkers = 1;
@@ -100,11 +100,11 @@ public:
             return estimatePose(n, object, image, f, c, r, t, trace);
         };
         const std::int32_t marker = 0;
-        const double error = bindFigureWith(0, std::span<const std::int32_t>(&marker, 1), inputs);
+        const double error = bindFigureWith(figure_, std::span<const std::int32_t>(&marker, 1), inputs);
         if (error < 0.0) {
             return std::nullopt;
         }
-        const Mat4& m = figureAt(0)->markerMatrix;
+        const Mat4& m = figureAt(figure_)->markerMatrix;
         cv::Matx33d r;
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
@@ -116,6 +116,7 @@ public:
 
 private:
     bool stablePoses_;
+    std::int32_t figure_ = -1;
     MarkerRegistry registry_;
     DetectionState state_;
 };
@@ -195,7 +196,9 @@ std::vector<NamedTracker> trackers() {
 std::vector<Outcome> runSequence(const std::vector<Shot>& shots, std::vector<NamedTracker>& all) {
     std::vector<Outcome> outcomes(all.size());
     std::vector<PoseResult> previous(all.size());
-    for (const Shot& shot : shots) {
+    for (std::size_t index = 0; index < shots.size(); ++index) {
+        Shot shot = shots[index];
+        shot.firstSighting = shot.firstSighting || index == 0;
         scenegen::SceneSpec spec;
         spec.width = width;
         spec.height = height;

@@ -4,13 +4,13 @@
 #include "figure/figure_list.h"
 
 #include "tests/figure/figure_test_support.h"
+#include "tools/scenegen/scene_generator.h"
 #include "tracking/pose_choice.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -122,6 +122,8 @@ TEST_F(BindingStability, ChoosesTheRememberedSolutionOnlyWhileItIsAsGoodAndTheMa
         {"close errors keep the remembered solution",
          {{true, 1.0f, 1.1f, true, true, 1, 'A', 'A'}, {true, 1.1f, 1.0f, true, true, 2, 'A', 'B'},
           {true, 1.2f, 0.9f, true, true, 2, 'A', 'B'}}},
+        {"errors of a few tenths of a pixel count as equally good whatever their ratio",
+         {{true, 0.2f, 0.3f, true, true, 1, 'A', 'A'}, {true, 0.25f, 0.05f, true, true, 2, 'A', 'B'}}},
         {"errors clearly apart follow the solver",
          {{true, 1.0f, 1.1f, true, true, 1, 'A', 'A'}, {true, 2.4f, 1.0f, true, true, 2, 'B', 'B'}}},
         {"a marker lost for a frame is taken as measured",
@@ -178,64 +180,61 @@ TEST_F(BindingStability, ChoosesTheRememberedSolutionOnlyWhileItIsAsGoodAndTheMa
     }
 }
 
-// Corners of a 100-unit square 2500 units away (about 40 pixels wide) turning slowly through
-// face-on, with a little noise: the frame-by-frame choice flips to the mirror pose in some frames,
-// the stable choice in none, and without it binding gives exactly what the solver chose.
-TEST_F(BindingStability, ASmallMarkerTurningThroughFaceOnNeverFlips) {
-    const float model[12] = {-50, 50, 0, -50, -50, 0, 50, -50, 0, 50, 50, 0};
-    const int frames = 40;
-    std::vector<std::array<cv::Point2f, 4>> corners;
-    std::vector<std::array<float, 9>> truths;
-    cv::RNG rng(12345);
-    for (int f = 0; f < frames; ++f) {
-        const std::array<float, 9> r = rotationXY(-14.0 + 28.0 * f / (frames - 1), 4.0);
-        const float t[3] = {30.0f, -20.0f, 2500.0f};
-        std::array<cv::Point2f, 4> c{};
-        for (int k = 0; k < 4; ++k) {
-            const float* m = model + 3 * k;
-            float p[3];
-            for (int i = 0; i < 3; ++i) {
-                p[i] = r[static_cast<std::size_t>(3 * i)] * m[0] + r[static_cast<std::size_t>(3 * i + 1)] * m[1] +
-                       r[static_cast<std::size_t>(3 * i + 2)] * m[2] + t[i];
-            }
-            c[static_cast<std::size_t>(k)] = {1000.0f * p[0] / p[2] + static_cast<float>(rng.gaussian(0.3)),
-                                              1000.0f * p[1] / p[2] + static_cast<float>(rng.gaussian(0.3))};
-        }
-        corners.push_back(c);
-        truths.push_back(r);
-    }
+// Rendered frames of a marker about 45 pixels wide turning slowly through face-on, through the real
+// tracking step: the frame-by-frame choice flips to the mirror pose in some frames, the stable choice
+// in none, and without it binding gives exactly what the solver chose.
+TEST_F(BindingStability, AMarkerTurningThroughFaceOnNeverFlips) {
+    cv::Mat grey(64, 64, CV_8UC1, cv::Scalar(0));
+    cv::rectangle(grey, cv::Rect(16, 16, 32, 32), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(grey, cv::Rect(16, 16, 12, 12), cv::Scalar(0), cv::FILLED);
+    cv::rectangle(grey, cv::Rect(36, 36, 12, 6), cv::Scalar(0), cv::FILLED);
+    cv::Mat picture;
+    cv::cvtColor(grey, picture, cv::COLOR_GRAY2BGR);
+    MarkerRegistry registry;
+    registry.entries.push_back(makeMarkerTemplate(picture));
+    registry.entries[0].vertices = {{{-50, 50, 0}, {-50, -50, 0}, {50, -50, 0}, {50, 50, 0}}};
     inputs.estimate = [](int n, const float* object, const float* image, double f, const PoseTermination& criteria,
                          float* r, float* t, PoseSolveTrace* trace) {
         return estimatePose(n, object, image, f, criteria, r, t, trace);
     };
+    std::vector<scenegen::SceneFrame> frames;
+    for (int f = 0; f < 40; ++f) {
+        scenegen::SceneSpec spec;
+        spec.effects.blurSigma = 0.5;
+        spec.effects.noiseSigma = 3.0;
+        spec.effects.seed = static_cast<std::uint32_t>(f + 1);
+        scenegen::SceneMarker marker;
+        marker.picture = picture;
+        marker.pose = scenegen::poseFromAngles(-40.0 + 80.0 * f / 39.0, 8.0, 30.0, 0.0, 0.0, 2200.0);
+        spec.markers.push_back(marker);
+        frames.push_back(scenegen::renderScene(spec));
+    }
     int flips[2] = {0, 0};
     for (const bool stable : {true, false}) {
         test::resetFigureWorld();
         newFigure("a");
         detection = DetectionState{};
         inputs.stablePoses = stable;
-        for (int f = 0; f < frames; ++f) {
-            trackingStep(true, corners[static_cast<std::size_t>(f)]);
+        DetectionOptions options;
+        options.stablePoses = stable;
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            trackMarkers(detection, registry, frames[f].workImage, options);
+            ASSERT_EQ(detection.detectionTable.size(), 1u) << f;
             ASSERT_GE(bind(), 0.0) << f;
             const std::array<float, 9> bound = boundRotation();
-            const float off = rotationAngleDegrees(bound.data(), truths[static_cast<std::size_t>(f)].data());
+            const float off = rotationAngleDegrees(bound.data(), frames[f].truth[0].pose.rotation.data());
             flips[stable ? 0 : 1] += off > 20.0f ? 1 : 0;
-            if (std::getenv("DBG")) { PoseSolveTrace tr; float im[8], rr[9], tt[3];
-                for (int k = 0; k < 4; ++k) { im[2*k] = std::trunc(corners[f][k].x + 320.0f) - 320.0f; im[2*k+1] = std::trunc(corners[f][k].y + 240.0f) - 240.0f; }
-                estimatePose(4, model, im, 1000.0, bindingCriteria, rr, tt, &tr);
-                std::printf("%d f=%d off=%.1f e1=%.3f e2=%.3f a1=%.1f a2=%.1f chosen=%d\n", stable, f, off, tr.solutions[0].error, tr.solutions[1].error,
-                  rotationAngleDegrees(tr.solutions[0].rotation, truths[f].data()), rotationAngleDegrees(tr.solutions[1].rotation, truths[f].data()), tr.chosenSolution); }
-            if (f == 0) {
-                ASSERT_LT(off, 20.0f) << "the first sighting must start on the true pose for this sequence";
-            }
             if (!stable) {
-                // Exactly the solver's own choice.
-                float image[8], rotation[9], translation[3];
-                for (int k = 0; k < 4; ++k) {
-                    image[2 * k] = corners[static_cast<std::size_t>(f)][static_cast<std::size_t>(k)].x;
-                    image[2 * k + 1] = corners[static_cast<std::size_t>(f)][static_cast<std::size_t>(k)].y;
+                // Exactly the solver's own choice on the tracked corners.
+                float image[8], object[12], rotation[9], translation[3];
+                for (std::size_t k = 0; k < 4; ++k) {
+                    image[2 * k] = detection.detectionTable[0].corners[k].x - 320.0f;
+                    image[2 * k + 1] = detection.detectionTable[0].corners[k].y - 240.0f;
+                    object[3 * k] = registry.entries[0].vertices[k].x;
+                    object[3 * k + 1] = registry.entries[0].vertices[k].y;
+                    object[3 * k + 2] = registry.entries[0].vertices[k].z;
                 }
-                estimatePose(4, model, image, 1000.0, bindingCriteria, rotation, translation);
+                estimatePose(4, object, image, 1000.0, bindingCriteria, rotation, translation);
                 for (int e = 0; e < 9; ++e) {
                     EXPECT_EQ(bound[static_cast<std::size_t>(e)], rotation[e]) << f;
                 }
@@ -244,6 +243,36 @@ TEST_F(BindingStability, ASmallMarkerTurningThroughFaceOnNeverFlips) {
     }
     EXPECT_GT(flips[1], 0) << "the sequence must make the frame-by-frame choice flip";
     EXPECT_EQ(flips[0], 0);
+}
+
+// A marker held still, then turned 30 degrees at once: binding follows the turn in its first frame.
+TEST_F(BindingStability, ASuddenRealTurnIsFollowedAtOnce) {
+    const float model[12] = {-50, 50, 0, -50, -50, 0, 50, -50, 0, 50, 50, 0};
+    inputs.estimate = [](int n, const float* object, const float* image, double f, const PoseTermination& criteria,
+                         float* r, float* t, PoseSolveTrace* trace) {
+        return estimatePose(n, object, image, f, criteria, r, t, trace);
+    };
+    inputs.stablePoses = true;
+    cv::RNG rng(7);
+    for (int f = 0; f < 10; ++f) {
+        const std::array<float, 9> truth = rotationXY(20.0, f < 6 ? -15.0 : 15.0);
+        const float t[3] = {0.0f, 0.0f, 1300.0f};
+        std::array<cv::Point2f, 4> c{};
+        for (int k = 0; k < 4; ++k) {
+            const float* m = model + 3 * k;
+            float p[3];
+            for (int i = 0; i < 3; ++i) {
+                p[i] = truth[static_cast<std::size_t>(3 * i)] * m[0] +
+                       truth[static_cast<std::size_t>(3 * i + 1)] * m[1] +
+                       truth[static_cast<std::size_t>(3 * i + 2)] * m[2] + t[i];
+            }
+            c[static_cast<std::size_t>(k)] = {1000.0f * p[0] / p[2] + static_cast<float>(rng.gaussian(0.1)),
+                                              1000.0f * p[1] / p[2] + static_cast<float>(rng.gaussian(0.2))};
+        }
+        trackingStep(true, c);
+        ASSERT_GE(bind(), 0.0) << f;
+        EXPECT_LT(rotationAngleDegrees(boundRotation().data(), truth.data()), 3.0f) << "frame " << f;
+    }
 }
 
 } // namespace
