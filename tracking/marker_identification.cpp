@@ -14,13 +14,13 @@ namespace {
 
 // A candidate quad with its best match, before the identified ones are kept.
 struct CandidateRecord {
-    Quad corners{};
+    QuadF corners{};
     CandidateMatch match;
 };
 
 // Quad corners starting at corner `rotation`.
-Quad rotatedCorners(const Quad& quad, int rotation) {
-    Quad out;
+QuadF rotatedCorners(const QuadF& quad, int rotation) {
+    QuadF out;
     for (int k = 0; k < 4; ++k) {
         out[static_cast<std::size_t>(k)] = quad[static_cast<std::size_t>((rotation + k) % 4)];
     }
@@ -56,7 +56,7 @@ CandidateMatch mergeRotations(const CandidateMatch* perRotation) {
 }
 
 // Warps one rotation of a candidate and finds its best pattern.
-CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotation,
+CandidateMatch bestForRotation(const cv::Mat& image, const QuadF& quad, int rotation,
                                const MarkerRegistry& registry) {
     // One patch and one grey patch per worker thread, reused from task to task.
     thread_local cv::Mat patch;
@@ -115,19 +115,20 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
     return mergeRotations(perRotation);
 }
 
-std::optional<std::vector<MarkerDetection>>
-detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detectionCount) {
+std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
+                                                          int& detectionCount, const DetectionOptions& options) {
     // Only 8-bit blue-green-red pictures can hold markers; anything else has no detections.
     if (image.empty() || image.type() != CV_8UC3) {
         detectionCount = 0;
         return std::vector<MarkerDetection>{};
     }
+    static_cast<void>(options.refineMarkers);
     std::vector<CandidateRecord> working;
     try {
         const std::vector<Quad> candidates = findSquareCandidates(image);
         working.resize(candidates.size());
         for (std::size_t i = 0; i < candidates.size(); ++i) {
-            working[i].corners = candidates[i];
+            working[i].corners = toQuadF(candidates[i]);
         }
     } catch (const std::bad_alloc&) {
         return std::nullopt;
@@ -204,10 +205,11 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
             entry = {best->corners, best->score};
             continue;
         }
-        int distance = 0;
+        // Whole-pixel corners give the exact integer sum; refined ones their sum in floating point.
+        double distance = 0.0;
         for (std::size_t k = 0; k < 4; ++k) {
-            distance += std::abs(entry.corners[k].x - best->corners[k].x) +
-                        std::abs(entry.corners[k].y - best->corners[k].y);
+            distance += std::fabs(static_cast<double>(entry.corners[k].x) - best->corners[k].x) +
+                        std::fabs(static_cast<double>(entry.corners[k].y) - best->corners[k].y);
         }
         if (distance >= steadyingDistance) {
             entry = {best->corners, best->score};
@@ -217,10 +219,10 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
     }
 }
 
-TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry,
-                             const cv::Mat& workImage) {
+TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry, const cv::Mat& workImage,
+                             const DetectionOptions& options) {
     std::optional<std::vector<MarkerDetection>> table =
-        detectMarkers(workImage, registry, state.detectionCount);
+        detectMarkers(workImage, registry, state.detectionCount, options);
     if (!table) {
         state.detectionTable.clear();
         state.hasDetectionTable = false;

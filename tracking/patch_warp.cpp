@@ -161,21 +161,20 @@ __attribute__((target("avx2"))) void interpolateInterleavedAvx2(const std::uint8
 
 // The candidate-to-patch transform in float precision: corner k of the quad goes to patch corner
 // (rotation + k) mod 4 of (0, 0), (0, 64), (64, 64), (64, 0).
-cv::Matx33f patchTransform(const Quad& quad, int rotation) {
+cv::Matx33f patchTransform(const QuadF& quad, int rotation) {
     const float side = static_cast<float>(patternSize);
     cv::Point2f source[4];
     cv::Point2f destination[4];
     const cv::Point2f patchCorners[4] = {{0.0f, 0.0f}, {0.0f, side}, {side, side}, {side, 0.0f}};
     for (int k = 0; k < 4; ++k) {
-        source[k] = cv::Point2f(static_cast<float>(quad[static_cast<std::size_t>(k)].x),
-                                static_cast<float>(quad[static_cast<std::size_t>(k)].y));
+        source[k] = quad[static_cast<std::size_t>(k)];
         destination[(rotation + k) % 4] = patchCorners[k];
     }
     return cv::Matx33f(cv::getPerspectiveTransform(source, destination));
 }
 
 // The destination-to-source transform, as the warp derives it from the float transform.
-cv::Matx33d inverseTransform(const Quad& quad, int rotation) {
+cv::Matx33d inverseTransform(const QuadF& quad, int rotation) {
     cv::Matx33d inverse;
     cv::invert(cv::Matx33d(patchTransform(quad, rotation)), inverse, cv::DECOMP_LU);
     return inverse;
@@ -250,14 +249,14 @@ WarpKernel selectWarpKernel(WarpKernel kernel) {
     return kernel;
 }
 
-void warpCandidateReference(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
+void warpCandidateReference(const cv::Mat& image, const QuadF& quad, int rotation, cv::Mat& patch) {
     const cv::Matx33f transform = patchTransform(quad, rotation);
     patch.create(patternSize, patternSize, image.type());
     cv::warpPerspective(image, patch, cv::Matx33d(transform), patch.size(), cv::INTER_CUBIC,
                         cv::BORDER_CONSTANT, cv::Scalar::all(0));
 }
 
-void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
+void warpCandidate(const cv::Mat& image, const QuadF& quad, int rotation, cv::Mat& patch) {
     CV_Assert(image.type() == CV_8UC3);
     const WarpKernel kernel = selectedKernel();
     patch.create(patternSize, patternSize, CV_8UC3);

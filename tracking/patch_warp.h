@@ -11,7 +11,7 @@ namespace tessivo {
 // patch's top-left: destination corners (0,0), (0,64), (64,64), (64,0) from corner `rotation` on, with
 // the transform held in 32-bit floats; bicubic, samples outside the image are 0. patch is reused when
 // it already has that size and type.
-void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch);
+void warpCandidate(const cv::Mat& image, const QuadF& quad, int rotation, cv::Mat& patch);
 
 // Inner loops of warpCandidate, slowest first; all give the same samples.
 enum class WarpKernel { portable, sse2, avx2 };
@@ -21,6 +21,6 @@ enum class WarpKernel { portable, sse2, avx2 };
 WarpKernel selectWarpKernel(WarpKernel kernel);
 
 // The same warp through cv::warpPerspective (the reference the fast path must equal).
-void warpCandidateReference(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch);
+void warpCandidateReference(const cv::Mat& image, const QuadF& quad, int rotation, cv::Mat& patch);
 
 } // namespace tessivo

@@ -78,6 +78,14 @@ void smoothedGreyPicture(const cv::Mat& image, cv::Mat& grey) {
     });
 }
 
+QuadF toQuadF(const Quad& quad) {
+    QuadF out;
+    for (std::size_t k = 0; k < 4; ++k) {
+        out[k] = cv::Point2f(static_cast<float>(quad[k].x), static_cast<float>(quad[k].y));
+    }
+    return out;
+}
+
 double pointDistance(cv::Point a, cv::Point b) {
     const double dx = static_cast<double>(b.x) - a.x;
     const double dy = static_cast<double>(b.y) - a.y;

@@ -9,6 +9,11 @@ namespace tessivo {
 
 // Four corner points of a candidate, in pixels of the input (x right, y with the row number).
 using Quad = std::array<cv::Point, 4>;
+// Four corner points to a fraction of a pixel, in the same order.
+using QuadF = std::array<cv::Point2f, 4>;
+
+// The quad's corners as floating-point points.
+QuadF toQuadF(const Quad& quad);
 
 // Smooths, greys and thresholds image (CV_8UC3 blue-green-red) at the levels 51, 102 and 153 and
 // returns every outline that passes the shape tests, once, as quads of positive signed area, in

@@ -42,7 +42,7 @@ std::vector<MarkerDetection> plainDetections(const cv::Mat& image, const MarkerR
         double best = 0.6;
         for (int r = 0; r < 4; ++r) {
             cv::Mat patch;
-            warpCandidateReference(image, quad, r, patch);
+            warpCandidateReference(image, toQuadF(quad), r, patch);
             for (int t = 0; t < registry.count(); ++t) {
                 const double s = matchScore(registry.entries[static_cast<std::size_t>(t)].pattern, patch);
                 if (s > best) {
@@ -51,7 +51,7 @@ std::vector<MarkerDetection> plainDetections(const cv::Mat& image, const MarkerR
                     record.markerIndex = t;
                     for (int k = 0; k < 4; ++k) {
                         record.corners[static_cast<std::size_t>(k)] =
-                            quad[static_cast<std::size_t>((r + k) % 4)];
+                            toQuadF(quad)[static_cast<std::size_t>((r + k) % 4)];
                     }
                 }
             }
