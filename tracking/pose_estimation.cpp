@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -230,8 +231,26 @@ void planarPseudoInverse(PoseProblem& p, const cv::Mat& singular, const cv::Mat&
     }
 }
 
-// The coplanar solver: follows both mirror-image solutions a plane allows and keeps the better. With
-// four points the pseudo-inverse is A's own (set by the caller); with more it is restricted to the plane.
+// A candidate pose of the coplanar solver and its mean re-projection error.
+struct PolishedPose {
+    float rotation[9] = {};
+    float translation[3] = {};
+    float error = -1.0f;
+};
+
+// Polishes a candidate on the picture distances; it keeps its pose when nothing improves it.
+void polish(const PoseProblem& p, PolishedPose& pose) {
+    if (!(pose.error >= 0.0f) || refinePose(p.n, p.model, p.image, p.f, pose.rotation, pose.translation) == 0) {
+        return;
+    }
+    const float* r = pose.rotation;
+    const PoseRows rows{{r[0], r[1], r[2]}, {r[3], r[4], r[5]}, {r[6], r[7], r[8]}};
+    pose.error = poseError(p, rows, {pose.translation[0], pose.translation[1], pose.translation[2]});
+}
+
+// The coplanar solver: follows both mirror-image solutions a plane allows, polishes them on the
+// picture distances and keeps the better. With four points the pseudo-inverse is A's own (set by
+// the caller); with more it is restricted to the plane.
 float coplanarSolver(PoseProblem& p, const cv::Mat& a, const PoseTermination& criteria, float* rotation,
                      float* translation, PoseSolveTrace& trace) {
     // The plane normal: the left singular vector of the smallest singular value.
@@ -321,35 +340,33 @@ float coplanarSolver(PoseProblem& p, const cv::Mat& a, const PoseTermination& cr
 
     const float inverseDepth1 = switched ? keptInverseDepth : w;
     const float inverseDepth2 = w;
-    const Vec3 t1 = translationOf(p, solution[0], p.f * inverseDepth1);
-    const Vec3 t2 = translationOf(p, solution[1], p.f * inverseDepth2);
-    const float error1 = poseError(p, solution[0], t1);
-    const float error2 = poseError(p, solution[1], t2);
+    PolishedPose candidates[2];
+    candidates[0].error = poseError(p, solution[0], translationOf(p, solution[0], p.f * inverseDepth1));
+    candidates[1].error = poseError(p, solution[1], translationOf(p, solution[1], p.f * inverseDepth2));
+    writePose(solution[0], translationOf(p, solution[0], p.f * inverseDepth1), candidates[0].rotation,
+              candidates[0].translation);
+    writePose(solution[1], translationOf(p, solution[1], p.f * inverseDepth2), candidates[1].rotation,
+              candidates[1].translation);
     const bool endedOnSolution1 = branch == 0;
-    const bool takeSolution1 =
-        (error1 < error2 && leastDepth[0] > 0.0f && leastDepth[1] > 0.0f) || endedOnSolution1;
-    const float error = takeSolution1 ? error1 : error2;
-    if (!(error >= 0.0f) || !std::isfinite(error)) {
+    const bool bothInFront = leastDepth[0] > 0.0f && leastDepth[1] > 0.0f;
+    bool takeSolution1 = (candidates[0].error < candidates[1].error && bothInFront) || endedOnSolution1;
+    if (switched && bothInFront) {
+        // Both mirror solutions were followed: polish both and keep the one the picture fits better
+        // (the iterations' own errors are too coarse to tell near-mirror poses apart).
+        polish(p, candidates[0]);
+        polish(p, candidates[1]);
+        takeSolution1 = candidates[0].error < candidates[1].error;
+    } else {
+        polish(p, candidates[takeSolution1 ? 0 : 1]);
+    }
+    const PolishedPose& chosen = candidates[takeSolution1 ? 0 : 1];
+    if (!(chosen.error >= 0.0f) || !std::isfinite(chosen.error)) {
         return -1.0f;
     }
     trace.chosenSolution = takeSolution1 ? 1 : 2;
-    PoseRows chosen = takeSolution1 ? solution[0] : solution[1];
-    Vec3 chosenTranslation = takeSolution1 ? t1 : t2;
-    float r[9], t[3];
-    writePose(chosen, chosenTranslation, r, t);
-    // Several markers: polish the chosen solution on the picture distances (one marker keeps its
-    // solver's result).
-    if (p.n > 4 && refinePose(p.n, p.model, p.image, p.f, r, t) > 0) {
-        chosen = {{r[0], r[1], r[2]}, {r[3], r[4], r[5]}, {r[6], r[7], r[8]}};
-        chosenTranslation = {t[0], t[1], t[2]};
-        const float refinedError = poseError(p, chosen, chosenTranslation);
-        if (refinedError >= 0.0f && std::isfinite(refinedError)) {
-            writePose(chosen, chosenTranslation, rotation, translation);
-            return refinedError;
-        }
-    }
-    writePose(takeSolution1 ? solution[0] : solution[1], takeSolution1 ? t1 : t2, rotation, translation);
-    return error;
+    std::copy(chosen.rotation, chosen.rotation + 9, rotation);
+    std::copy(chosen.translation, chosen.translation + 3, translation);
+    return chosen.error;
 }
 
 } // namespace
