@@ -1,5 +1,7 @@
 #include "tracking/marker_identification.h"
 
+#include "tracking/corner_refinement.h"
+
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -66,6 +68,46 @@ CandidateMatch bestForRotation(const cv::Mat& image, const QuadF& quad, int rota
     return bestPatternFor(grey, rotation, registry);
 }
 
+// True when quad coincides with none of the quads before it in kept (every corner nearer than 5 pixels
+// under a cyclic pairing).
+bool isNewRefinedQuad(const QuadF& quad, const std::vector<QuadF>& kept) {
+    for (const QuadF& q : kept) {
+        for (std::size_t shift = 0; shift < 4; ++shift) {
+            bool allClose = true;
+            for (std::size_t j = 0; j < 4 && allClose; ++j) {
+                const cv::Point2f d = quad[(shift + j) % 4] - q[j];
+                allClose = std::hypot(d.x, d.y) < 5.0f;
+            }
+            if (allClose) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The candidates with refined corners; outlines of one square found at several levels meet on the same
+// edges once refined, so later ones that coincide with an earlier one are dropped.
+std::vector<QuadF> refinedCandidates(const cv::Mat& image, const std::vector<Quad>& candidates) {
+    cv::Mat grey;
+    cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+    std::vector<QuadF> refined(candidates.size());
+    cv::parallel_for_(cv::Range(0, static_cast<int>(candidates.size())), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) {
+            refined[static_cast<std::size_t>(i)] =
+                refineQuadCorners(grey, toQuadF(candidates[static_cast<std::size_t>(i)]));
+        }
+    });
+    std::vector<QuadF> kept;
+    kept.reserve(refined.size());
+    for (const QuadF& quad : refined) {
+        if (isNewRefinedQuad(quad, kept)) {
+            kept.push_back(quad);
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 double matchScore(const cv::Mat& pattern, const cv::Mat& patch) {
@@ -122,13 +164,21 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
         detectionCount = 0;
         return std::vector<MarkerDetection>{};
     }
-    static_cast<void>(options.refineMarkers);
     std::vector<CandidateRecord> working;
     try {
-        const std::vector<Quad> candidates = findSquareCandidates(image);
-        working.resize(candidates.size());
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            working[i].corners = toQuadF(candidates[i]);
+        const std::vector<Quad> candidates =
+            options.refineMarkers ? findExtendedSquareCandidates(image) : findSquareCandidates(image);
+        if (options.refineMarkers) {
+            const std::vector<QuadF> refined = refinedCandidates(image, candidates);
+            working.resize(refined.size());
+            for (std::size_t i = 0; i < refined.size(); ++i) {
+                working[i].corners = refined[i];
+            }
+        } else {
+            working.resize(candidates.size());
+            for (std::size_t i = 0; i < candidates.size(); ++i) {
+                working[i].corners = toQuadF(candidates[i]);
+            }
         }
     } catch (const std::bad_alloc&) {
         return std::nullopt;

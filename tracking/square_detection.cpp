@@ -41,6 +41,72 @@ bool canHoldQuad(const std::vector<cv::Point>& contour) {
     return static_cast<double>(box.width - 1) * static_cast<double>(box.height - 1) > minQuadArea;
 }
 
+// Coarser tolerances, as fractions of the hull's perimeter, tried in turn on the convex hull of an outline
+// whose polygon missed four corners.
+constexpr double secondChanceTolerances[] = {0.04, 0.06, 0.08};
+// Tolerances for an outline whose polygon has only 3 vertices (a corner cut by the approximation).
+constexpr double clippedCornerTolerances[] = {0.01, 0.015};
+// Opposite-side ratios a second-chance quad may have: a square seen at a grazing angle (a short side
+// nearer the camera than the other, or further off the optical axis) differs by more than ten per cent.
+constexpr double secondChanceSideRatio = 1.35;
+
+// The four-corner polygon of the hull of contour at the first tolerance that gives four vertices.
+bool hullQuad(const std::vector<cv::Point>& contour, const double* tolerances, std::size_t count,
+              std::vector<cv::Point>& quad) {
+    std::vector<cv::Point> hull;
+    cv::convexHull(contour, hull);
+    if (hull.size() < 4) {
+        return false;
+    }
+    const double perimeter = cv::arcLength(hull, true);
+    for (std::size_t i = 0; i < count; ++i) {
+        cv::approxPolyDP(hull, quad, tolerances[i] * perimeter, true);
+        if (quad.size() <= 4) {
+            return quad.size() == 4;
+        }
+    }
+    return false;
+}
+
+// True when the opposite sides of the 4-vertex polygon agree within secondChanceSideRatio.
+bool sidesRoughlyAgree(const std::vector<cv::Point>& quad) {
+    double side[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        side[i] = pointDistance(quad[i], quad[(i + 1) % 4]);
+    }
+    const auto agree = [](double a, double b) {
+        return b > 0.0 && a / b <= secondChanceSideRatio && b / a <= secondChanceSideRatio;
+    };
+    return agree(side[0], side[2]) && agree(side[1], side[3]);
+}
+
+// A second chance for an outline the fixed search rejected: its polygon with 5 to 8 vertices (a rounded
+// or clipped square), or 3 (a corner lost), becomes the four-corner polygon of the outline's hull; a
+// quad rejected only for its side ratios is kept when the ratios stay within secondChanceSideRatio.
+// The result must still pass the shape tests with that ratio bound.
+bool secondChanceQuad(const std::vector<cv::Point>& contour, const std::vector<cv::Point>& polygon,
+                      std::vector<cv::Point>& quad) {
+    const std::size_t vertices = polygon.size();
+    bool found = false;
+    if (vertices >= 5 && vertices <= 8) {
+        found = hullQuad(contour, secondChanceTolerances, std::size(secondChanceTolerances), quad);
+    } else if (vertices == 3) {
+        found = hullQuad(contour, clippedCornerTolerances, std::size(clippedCornerTolerances), quad);
+    } else if (vertices == 4) {
+        quad = polygon;
+        found = true;
+    }
+    if (!found || !cv::isContourConvex(quad) || !sidesRoughlyAgree(quad)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (pointDistance(quad[i], quad[(i + 1) % 4]) < minSide) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void smoothedGreyPicture(const cv::Mat& image, cv::Mat& grey) {
@@ -150,6 +216,19 @@ bool acceptCandidate(const std::vector<cv::Point>& polygon, std::vector<Quad>& r
     return false;
 }
 
+bool acceptSecondChance(const std::vector<cv::Point>& quad, std::vector<Quad>& result) {
+    const double area = signedPolygonArea(quad);
+    if (std::fabs(area) <= minQuadArea) {
+        return false;
+    }
+    const int direction = area > 0 ? +1 : -1;
+    if (!isNewSquare(quad, result, direction)) {
+        return false;
+    }
+    result.push_back(direction > 0 ? Quad{quad[0], quad[1], quad[2], quad[3]} : Quad{quad[3], quad[2], quad[1], quad[0]});
+    return true;
+}
+
 bool isNewSquare(const std::vector<cv::Point>& polygon, const std::vector<Quad>& collected, int direction) {
     Quad p;
     for (std::size_t j = 0; j < 4; ++j) {
@@ -170,6 +249,14 @@ bool isNewSquare(const std::vector<cv::Point>& polygon, const std::vector<Quad>&
 }
 
 std::vector<Quad> findSquareCandidates(const cv::Mat& image) {
+    return collectSquareCandidates(image, false);
+}
+
+std::vector<Quad> findExtendedSquareCandidates(const cv::Mat& image) {
+    return collectSquareCandidates(image, true);
+}
+
+std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended) {
     std::vector<Quad> result;
     const int width = image.cols & ~1;
     const int height = image.rows & ~1;
@@ -203,8 +290,20 @@ std::vector<Quad> findSquareCandidates(const cv::Mat& image) {
                              0.02 * cv::arcLength(contour, true), true);
         }
     });
-    for (const std::vector<cv::Point>& polygon : polygons) {
-        acceptCandidate(polygon, result);
+    std::vector<bool> accepted(polygons.size());
+    for (std::size_t i = 0; i < polygons.size(); ++i) {
+        accepted[i] = acceptCandidate(polygons[i], result);
+    }
+    if (!extended) {
+        return result;
+    }
+    // Second chances come after every candidate of the fixed search, so that search's own candidates
+    // keep their places.
+    std::vector<cv::Point> quad;
+    for (std::size_t i = 0; i < polygons.size(); ++i) {
+        if (!accepted[i] && secondChanceQuad(*outlines[i], polygons[i], quad)) {
+            acceptSecondChance(quad, result);
+        }
     }
     return result;
 }

@@ -3,7 +3,8 @@
 // pose taken from those corners), and our pose solver with cv::solvePnP on the same noisy corners.
 // Prints figures and ratios measured in this run; the last two lines are
 // "summary accuracy corner_ratio=A rotation_ratio=R rate_margin=M clean_corner_px=C" and
-// "summary 640x480 markers=8 ratio=R ours_rate=A aruco_rate=B".
+// "summary 640x480 markers=8 ratio=R ours_rate=A aruco_rate=B". With the environment variable
+// TESSIVO_BENCH_REACH_ONLY set, only the reach and accuracy table is printed.
 #include "tools/scenegen/scene_generator.h"
 #include "tracking/marker_identification.h"
 #include "tracking/pose_estimation.h"
@@ -51,7 +52,9 @@ MarkerRegistry registryOfArucoMarkers(int count) {
     return registry;
 }
 
-// Degradation, tilt and distance of one test level.
+// Degradation and tilt of one test level; with a side range, each marker's distance is drawn so that
+// its side spans that many pixels, and the grid shrinks with the distance (otherwise the markers
+// stand 1250 to 1350 away: about 77 pixels).
 struct Level {
     const char* name;
     double blur;
@@ -59,10 +62,8 @@ struct Level {
     double tilt;
     double gain;
     double shadow;
-    // Marker distances are drawn from [nearest, farthest]; the grid is spread with the distance so the
-    // markers keep their places in the picture (side 100 at 1300: about 77 pixels).
-    double nearest = 1250.0;
-    double farthest = 1350.0;
+    double smallestSidePx = 0.0;
+    double largestSidePx = 0.0;
 };
 
 // Eight markers (ids 0..7) in a 4 x 2 grid, each turned and tilted a little differently.
@@ -82,13 +83,21 @@ scenegen::SceneSpec sceneOf(int width, int height, const Level& level, int frame
         const double y = (m / 4 - 0.5) * 190.0 + rng.uniform(-8.0, 8.0);
         const double tiltX = (m % 2 ? 1 : -1) * level.tilt + rng.uniform(-5.0, 5.0);
         const double tiltY = rng.uniform(-10.0, 10.0);
-        const double turn = rng.uniform(0.0, 360.0);
-        const double z = level.nearest + (level.farthest - level.nearest) * rng.uniform(0.0, 1.0);
         scenegen::SceneMarker marker;
         marker.picture = arucoPicture(m);
         marker.side = 100.0f;
         marker.margin = 0.2f;
-        marker.pose = scenegen::poseFromAngles(tiltX, tiltY, turn, x * z / 1300.0, y * z / 1300.0, z);
+        // Drawn in the order the frames have always used: the distance's jitter, then the turn.
+        const double jitter = rng.uniform(-50.0, 50.0);
+        const double turn = rng.uniform(0.0, 360.0);
+        double z = 1300.0 + jitter;
+        if (level.largestSidePx > 0.0) {
+            const double sidePx =
+                level.smallestSidePx + (jitter + 50.0) / 100.0 * (level.largestSidePx - level.smallestSidePx);
+            z = focal * marker.side / sidePx;
+        }
+        const double spread = level.largestSidePx > 0.0 ? z / 1300.0 : 1.0;
+        marker.pose = scenegen::poseFromAngles(tiltX, tiltY, turn, x * spread, y * spread, z);
         spec.markers.push_back(marker);
     }
     return spec;
@@ -629,9 +638,13 @@ struct AccuracySummary {
     double rotationRatio = 0.0;
     double rateMargin = 1.0;
     double cleanCorner = 0.0;
+    int falseIds = 0;  // ours (refined), all conditions
+    int misplaced = 0; // ours (refined), all conditions
 
     void add(const std::array<Accuracy, detectorCount>& r) {
         const Accuracy& ours = r[tessivoRefined];
+        falseIds += ours.falseIds;
+        misplaced += ours.misplaced;
         const Accuracy& subpix = r[arucoSubpix];
         const double arucoRate = std::max(r[arucoDefault].rate(), subpix.rate());
         cornerRatio = std::max(cornerRatio, mean(ours.cornerErrors) / mean(subpix.cornerErrors));
@@ -648,10 +661,14 @@ int main() {
     const int registered[4] = {1, 8, 32, 128};
     double summaryRatio = 0.0;
 
+    const bool reachOnly = std::getenv("TESSIVO_BENCH_REACH_ONLY") != nullptr;
     std::printf("# tracking step time per frame (median of 25 runs, 8 clean frames, 8 markers visible), ours "
                 "vs ArUco DICT_6X6_250\n");
     for (const auto& size : sizes) {
         for (int count : registered) {
+            if (reachOnly) {
+                break;
+            }
             const MarkerRegistry registry = registryOfArucoMarkers(count);
             Tally ours, aruco;
             compare(size[0], size[1], clean, registry, 8, 25, ours, aruco);
@@ -682,7 +699,10 @@ int main() {
         {"dim0.5", 0, 0, 0, 0.5, 0},
         {"shadow0.5", 0, 0, 0, 1.0, 0.5},
         {"blur1+noise5+tilt30", 1.0, 5, 30, 1.0, 0},
-        {"small30-60px", 0, 0, 0, 1.0, 0, 1700.0, 3300.0},
+        {"small15-30", 0, 0, 0, 1.0, 0, 15, 30},
+        {"small30-60", 0, 0, 0, 1.0, 0, 30, 60},
+        {"small15-30+blur1", 1.0, 0, 0, 1.0, 0, 15, 30},
+        {"small30-60+noise10", 0, 10, 0, 1.0, 0, 30, 60},
     };
     const MarkerRegistry eight = registryOfArucoMarkers(8);
     Tally oursAll, arucoAll;
@@ -695,7 +715,7 @@ int main() {
         if (&level == &levels[0]) {
             summary.cleanCorner = mean(results[tessivoRefined].cornerErrors);
         }
-        if (level.nearest == clean.nearest && level.farthest == clean.farthest) { // the summary's levels
+        if (level.largestSidePx == 0.0) { // the levels the summary's rates have always covered
             oursAll.visible += results[tessivoRefined].visible;
             oursAll.found += results[tessivoRefined].found;
             arucoAll.visible += results[arucoDefault].visible;
@@ -710,13 +730,22 @@ int main() {
         printAccuracy("board2x2", results);
         summary.add(results);
     }
+    std::printf("reach worst corner_ratio_vs_subpix=%.3f rate_margin=%.3f false_ids=%d misplaced=%d\n",
+                summary.cornerRatio, summary.rateMargin, summary.falseIds, summary.misplaced);
+    const auto printSummaryAccuracy = [&summary] {
+        std::printf("summary accuracy corner_ratio=%.3f rotation_ratio=%.3f rate_margin=%.3f clean_corner_px=%.3f\n",
+                    summary.cornerRatio, summary.rotationRatio, summary.rateMargin, summary.cleanCorner);
+    };
+    if (reachOnly) {
+        printSummaryAccuracy();
+        return 0;
+    }
 
     std::printf("# pose from 4 noisy corners, 400 random poses (tilt up to 60 deg, distance 500..1500)\n");
     for (double noise : {0.0, 0.5, 1.0, 2.0}) {
         comparePose(noise);
     }
-    std::printf("summary accuracy corner_ratio=%.3f rotation_ratio=%.3f rate_margin=%.3f clean_corner_px=%.3f\n",
-                summary.cornerRatio, summary.rotationRatio, summary.rateMargin, summary.cleanCorner);
+    printSummaryAccuracy();
     std::printf("summary 640x480 markers=8 ratio=%.3f ours_rate=%.3f aruco_rate=%.3f\n", summaryRatio,
                 oursAll.rate(), arucoAll.rate());
     return 0;

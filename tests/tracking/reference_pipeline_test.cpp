@@ -1,5 +1,5 @@
 // The fast paths (banded smoothing, pruned outlines, exact small warps, cached grey patterns, parallel
-// tasks) against a plain transcription of the detection steps with OpenCV calls.
+// tasks) against a plain transcription of the detection steps with OpenCV calls, with refineMarkers off.
 #include "tracking/marker_identification.h"
 #include "tracking/square_detection.h"
 
@@ -100,7 +100,7 @@ TEST(FastPaths, DetectionsEqualThePlainTranscription) {
         EXPECT_EQ(findSquareCandidates(frame.workImage), plainSquareCandidates(frame.workImage))
             << frameIndex;
         int count = 0;
-        const auto fast = detectMarkers(frame.workImage, registry, count);
+        const auto fast = detectMarkers(frame.workImage, registry, count, DetectionOptions{false});
         const std::vector<MarkerDetection> plain = plainDetections(frame.workImage, registry);
         ASSERT_TRUE(fast.has_value());
         ASSERT_EQ(fast->size(), plain.size()) << frameIndex;
