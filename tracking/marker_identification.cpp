@@ -264,6 +264,8 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
         if (distance >= steadyingDistance) {
             entry = {best->corners, best->score};
         } else {
+            best->measuredCorners = best->corners;
+            best->steadied = true;
             best->corners = entry.corners;
         }
     }

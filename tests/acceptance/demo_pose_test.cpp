@@ -62,7 +62,6 @@ TEST(DemoPose, BoundOriginsLieWithinOnePercentOfTheTrueOrigin) {
             const double offset = cv::norm(found->second.origin - origin) / cv::norm(origin);
             worst = std::max(worst, offset);
             closeFrames += offset <= 0.01 ? 1 : 0;
-            if (frame % 20 == 0) std::printf("DBG %s frame %d err %.3f est %.1f %.1f %.1f true %.1f %.1f %.1f\n", f.name, frame, found->second.poseError, found->second.origin[0], found->second.origin[1], found->second.origin[2], origin[0], origin[1], origin[2]);
         }
         ASSERT_GT(visibleFrames, 100) << f.name;
         const double share = static_cast<double>(closeFrames) / visibleFrames;

@@ -221,10 +221,13 @@ TEST(Steadying, NineteenPixelsKeepTwentyTake) {
         frame = {shifted(19)};
         steadyDetections(frame, 1, history);
         EXPECT_EQ(frame[0].corners[0].x, 100) << "19 pixels, frame " << repeat;
+        EXPECT_TRUE(frame[0].steadied);
+        EXPECT_EQ(frame[0].measuredCorners[0].x, 119) << "the corners found in the frame are kept beside";
         EXPECT_EQ(history[0].corners[0].x, 100);
     }
     frame = {shifted(20)};
     steadyDetections(frame, 1, history);
+    EXPECT_FALSE(frame[0].steadied);
     EXPECT_EQ(frame[0].corners[0].x, 120);
     EXPECT_EQ(history[0].corners[0].x, 120);
 
