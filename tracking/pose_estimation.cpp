@@ -359,9 +359,24 @@ float coplanarSolver(PoseProblem& p, const cv::Mat& a, const PoseTermination& cr
     } else {
         polish(p, candidates[takeSolution1 ? 0 : 1]);
     }
-    const PolishedPose& chosen = candidates[takeSolution1 ? 0 : 1];
+    PolishedPose chosen = candidates[takeSolution1 ? 0 : 1];
     if (!(chosen.error >= 0.0f) || !std::isfinite(chosen.error)) {
         return -1.0f;
+    }
+    // Seen nearly face-on, both branches can end near the same pose: try the chosen pose's mirror.
+    const float normal[3] = {u.x, u.y, u.z};
+    PolishedPose mirror;
+    if (mirrorPlanarPose(p.n, p.model, normal, chosen.rotation, chosen.translation, mirror.rotation,
+                         mirror.translation)) {
+        const float* r = mirror.rotation;
+        mirror.error = poseError(p, {{r[0], r[1], r[2]}, {r[3], r[4], r[5]}, {r[6], r[7], r[8]}},
+                                 {mirror.translation[0], mirror.translation[1], mirror.translation[2]});
+        polish(p, mirror);
+        if (mirror.error >= 0.0f && mirror.error < chosen.error &&
+            inFrontOfCamera(p.n, p.model, mirror.rotation, mirror.translation)) {
+            chosen = mirror;
+            takeSolution1 = !takeSolution1;
+        }
     }
     trace.chosenSolution = takeSolution1 ? 1 : 2;
     std::copy(chosen.rotation, chosen.rotation + 9, rotation);
