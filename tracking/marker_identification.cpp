@@ -86,8 +86,7 @@ bool isNewRefinedQuad(const QuadF& quad, const std::vector<QuadF>& kept) {
     return true;
 }
 
-// The candidates with refined corners; outlines of one square found at several levels meet on the same
-// edges once refined, so later ones that coincide with an earlier one are dropped.
+// The candidates with refined corners.
 std::vector<QuadF> refinedCandidates(const cv::Mat& image, const std::vector<Quad>& candidates) {
     cv::Mat grey;
     cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
@@ -98,14 +97,7 @@ std::vector<QuadF> refinedCandidates(const cv::Mat& image, const std::vector<Qua
                 refineQuadCorners(grey, toQuadF(candidates[static_cast<std::size_t>(i)]));
         }
     });
-    std::vector<QuadF> kept;
-    kept.reserve(refined.size());
-    for (const QuadF& quad : refined) {
-        if (isNewRefinedQuad(quad, kept)) {
-            kept.push_back(quad);
-        }
-    }
-    return kept;
+    return refined;
 }
 
 } // namespace
@@ -186,7 +178,7 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
     // With no patterns nothing can be identified, so the warps are skipped.
     if (registry.count() > 0 && !working.empty()) {
         // Each (candidate, rotation) pair is one task; the rotations' bests are then merged as bestMatch
-        // does.
+        // does. With refinement on, one warp serves all four rotations of a candidate.
         std::vector<CandidateMatch> perRotation;
         try {
             perRotation.resize(working.size() * 4);
@@ -194,8 +186,20 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
             return std::nullopt;
         }
         std::atomic<bool> outOfMemory{false};
-        cv::parallel_for_(cv::Range(0, static_cast<int>(perRotation.size())), [&](const cv::Range& range) {
+        const int tasks = static_cast<int>(options.refineMarkers ? working.size() : perRotation.size());
+        cv::parallel_for_(cv::Range(0, tasks), [&](const cv::Range& range) {
             try {
+                if (options.refineMarkers) {
+                    thread_local std::array<GreyPatch, 4> rotations;
+                    for (int i = range.start; i < range.end; ++i) {
+                        warpAllRotations(image, working[static_cast<std::size_t>(i)].corners, rotations);
+                        for (int r = 0; r < 4; ++r) {
+                            perRotation[static_cast<std::size_t>(i * 4 + r)] =
+                                bestPatternFor(rotations[static_cast<std::size_t>(r)], r, registry);
+                        }
+                    }
+                    return;
+                }
                 for (int task = range.start; task < range.end; ++task) {
                     const CandidateRecord& record = working[static_cast<std::size_t>(task / 4)];
                     perRotation[static_cast<std::size_t>(task)] =
@@ -210,6 +214,21 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
         }
         for (std::size_t i = 0; i < working.size(); ++i) {
             working[i].match = mergeRotations(&perRotation[i * 4]);
+        }
+    }
+    if (options.refineMarkers) {
+        // Outlines of one square found at several levels meet on the same edges once refined: a later
+        // identified candidate that coincides with an earlier one is the same sighting.
+        std::vector<QuadF> kept;
+        for (CandidateRecord& record : working) {
+            if (record.match.markerIndex < 0) {
+                continue;
+            }
+            if (isNewRefinedQuad(record.corners, kept)) {
+                kept.push_back(record.corners);
+            } else {
+                record.match = CandidateMatch{};
+            }
         }
     }
     int identified = 0;

@@ -50,7 +50,44 @@ constexpr double clippedCornerTolerances[] = {0.01, 0.015};
 // nearer the camera than the other, or further off the optical axis) differs by more than ten per cent.
 constexpr double secondChanceSideRatio = 1.35;
 
-// The four-corner polygon of the hull of contour at the first tolerance that gives four vertices.
+// A pentagon with one corner cut off (by an occluder or the approximation) as the quad whose corner lies
+// where the two sides next to the shortest edge meet. False when those sides do not meet beyond it.
+bool uncutCorner(const std::vector<cv::Point>& pentagon, std::vector<cv::Point>& quad) {
+    std::size_t shortest = 0;
+    for (std::size_t i = 1; i < 5; ++i) {
+        if (pointDistance(pentagon[i], pentagon[(i + 1) % 5]) <
+            pointDistance(pentagon[shortest], pentagon[(shortest + 1) % 5])) {
+            shortest = i;
+        }
+    }
+    const cv::Point2d a0 = pentagon[(shortest + 4) % 5], a1 = pentagon[shortest];
+    const cv::Point2d b0 = pentagon[(shortest + 2) % 5], b1 = pentagon[(shortest + 1) % 5];
+    const cv::Point2d da = a1 - a0, db = b1 - b0;
+    const double cross = da.x * db.y - da.y * db.x;
+    if (std::fabs(cross) < 1e-9) {
+        return false;
+    }
+    const cv::Point2d d = b0 - a0;
+    const double along = (d.x * db.y - d.y * db.x) / cross; // 1 at a1, beyond it above 1
+    const double alongB = (d.x * da.y - d.y * da.x) / cross;
+    if (along < 1.0 || alongB < 1.0 || along > 2.0 || alongB > 2.0) {
+        return false;
+    }
+    const cv::Point2d corner = a0 + da * along;
+    quad.clear();
+    for (std::size_t k = 0; k < 5; ++k) {
+        const std::size_t i = (shortest + 2 + k) % 5; // from b0 on, around to a1
+        if (i == shortest) {
+            quad.emplace_back(cvRound(corner.x), cvRound(corner.y));
+        } else if (i != (shortest + 1) % 5) {
+            quad.push_back(pentagon[i]);
+        }
+    }
+    return quad.size() == 4;
+}
+
+// The four-corner polygon of the hull of contour: its 2 % polygon when that has four vertices, a pentagon
+// with its cut corner restored, or else the first of the tolerances that gives four vertices.
 bool hullQuad(const std::vector<cv::Point>& contour, const double* tolerances, std::size_t count,
               std::vector<cv::Point>& quad) {
     std::vector<cv::Point> hull;
@@ -59,6 +96,16 @@ bool hullQuad(const std::vector<cv::Point>& contour, const double* tolerances, s
         return false;
     }
     const double perimeter = cv::arcLength(hull, true);
+    cv::approxPolyDP(hull, quad, 0.02 * perimeter, true);
+    if (quad.size() == 4) {
+        return true;
+    }
+    if (quad.size() == 5) {
+        const std::vector<cv::Point> pentagon = quad;
+        if (uncutCorner(pentagon, quad)) {
+            return true;
+        }
+    }
     for (std::size_t i = 0; i < count; ++i) {
         cv::approxPolyDP(hull, quad, tolerances[i] * perimeter, true);
         if (quad.size() <= 4) {
