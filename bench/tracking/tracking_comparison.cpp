@@ -111,19 +111,38 @@ double meanCornerDistance(const std::array<cv::Point2d, 4>& found, const std::ar
     return sum / 4.0;
 }
 
-// Tally of one detector over frames.
-struct Tally {
+// What one detector did over the frames of one condition.
+struct Accuracy {
     int visible = 0;
     int found = 0;
     int falseIds = 0;
     int misplaced = 0;
-    double cornerErrorSum = 0.0;
+    int poseFailures = 0;
+    std::vector<double> cornerErrors;      // every corner of every found marker, pixels
+    std::vector<double> rotationErrors;    // degrees, one per pose
+    std::vector<double> translationErrors; // percent of the true distance, one per pose
     double seconds = 0.0;
     int frames = 0;
     double rate() const { return visible ? static_cast<double>(found) / visible : 0.0; }
-    double cornerError() const { return found ? cornerErrorSum / found : 0.0; }
     double msPerFrame() const { return frames ? 1000.0 * seconds / frames : 0.0; }
 };
+
+double mean(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (double v : values) {
+        sum += v;
+    }
+    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+}
+
+double percentile95(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t rank = static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(values.size())));
+    return values[std::max<std::size_t>(rank, 1) - 1];
+}
 
 // A detection with id and corners in truth order (0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right).
 struct Found {
@@ -138,37 +157,38 @@ cv::Point2d centreOf(const std::array<cv::Point2d, 4>& corners) {
 // Scores the detections of one frame against the truth. Each detection belongs to the marker whose
 // centre is nearest its own: with that marker's id and a mean corner error below 10 pixels it counts as
 // found (once per marker); with that id otherwise (a second outline, corners far off) as misplaced; with
-// another id as a false identification.
-void score(const std::vector<Found>& detections, const std::vector<std::array<cv::Point2d, 4>>& truth,
-           Tally& tally) {
-    std::vector<bool> taken(truth.size(), false);
-    tally.visible += static_cast<int>(truth.size());
-    for (const Found& d : detections) {
+// another id as a false identification. Returns for each marker of the truth its detection's index, or -1.
+std::vector<int> match(const std::vector<Found>& detections, const std::vector<std::array<cv::Point2d, 4>>& truth,
+                       Accuracy& accuracy) {
+    std::vector<int> detectionOf(truth.size(), -1);
+    accuracy.visible += static_cast<int>(truth.size());
+    for (std::size_t d = 0; d < detections.size(); ++d) {
         std::size_t nearest = 0;
         double nearestDistance = 1e18;
         for (std::size_t m = 0; m < truth.size(); ++m) {
-            const double distance = cv::norm(centreOf(truth[m]) - centreOf(d.corners));
+            const double distance = cv::norm(centreOf(truth[m]) - centreOf(detections[d].corners));
             if (distance < nearestDistance) {
                 nearestDistance = distance;
                 nearest = m;
             }
         }
-        if (d.id != static_cast<int>(nearest)) {
-            ++tally.falseIds;
-            continue;
-        }
-        const double error = meanCornerDistance(d.corners, truth[nearest]);
+        const double error = meanCornerDistance(detections[d].corners, truth[nearest]);
         if (std::getenv("TESSIVO_BENCH_VERBOSE")) {
-            std::printf("  detection id=%d nearest=%zu error=%.2f\n", d.id, nearest, error);
+            std::printf("  detection id=%d nearest=%zu error=%.2f\n", detections[d].id, nearest, error);
         }
-        if (error < 10.0 && !taken[nearest]) {
-            taken[nearest] = true;
-            ++tally.found;
-            tally.cornerErrorSum += error;
+        if (detections[d].id != static_cast<int>(nearest)) {
+            ++accuracy.falseIds;
+        } else if (error < 10.0 && detectionOf[nearest] < 0) {
+            detectionOf[nearest] = static_cast<int>(d);
+            ++accuracy.found;
+            for (std::size_t k = 0; k < 4; ++k) {
+                accuracy.cornerErrors.push_back(cv::norm(detections[d].corners[k] - truth[nearest][k]));
+            }
         } else {
-            ++tally.misplaced;
+            ++accuracy.misplaced;
         }
     }
+    return detectionOf;
 }
 
 std::vector<Found> ourDetections(const std::vector<MarkerDetection>& table) {
@@ -212,7 +232,7 @@ double median(std::vector<double> values) {
 
 // Runs both detectors over `frames` frames of one level; timing repeats each frame `repeats` times.
 void compare(int width, int height, const Level& level, const MarkerRegistry& registry, int frames,
-             int repeats, Tally& ours, Tally& aruco) {
+             int repeats, Accuracy& ours, Accuracy& aruco) {
     const cv::Ptr<cv::aruco::DetectorParameters> parameters = cv::aruco::DetectorParameters::create();
     for (int f = 0; f < frames; ++f) {
         const scenegen::SceneFrame frame = scenegen::renderScene(sceneOf(width, height, level, f));
@@ -242,10 +262,10 @@ void compare(int width, int height, const Level& level, const MarkerRegistry& re
         }
         ours.seconds += median(oursRuns);
         ++ours.frames;
-        score(ourDetections(state.detectionTable), workTruth, ours);
+        match(ourDetections(state.detectionTable), workTruth, ours);
         aruco.seconds += median(arucoRuns);
         ++aruco.frames;
-        score(arucoDetections(corners, ids), displayTruth, aruco);
+        match(arucoDetections(corners, ids), displayTruth, aruco);
     }
 }
 
@@ -360,39 +380,6 @@ enum Detector { tessivoRefined, tessivoPlain, arucoDefault, arucoSubpix, detecto
 const char* const detectorNames[detectorCount] = {"tessivo_refine", "tessivo_plain", "aruco_default",
                                                   "aruco_subpix"};
 
-// What one detector did over the frames of one condition.
-struct Accuracy {
-    int visible = 0;
-    int found = 0;
-    int falseIds = 0;
-    int misplaced = 0;
-    int poseFailures = 0;
-    std::vector<double> cornerErrors;      // every corner of every found marker, pixels
-    std::vector<double> rotationErrors;    // degrees, one per pose
-    std::vector<double> translationErrors; // percent of the true distance, one per pose
-    double seconds = 0.0;
-    int frames = 0;
-    double rate() const { return visible ? static_cast<double>(found) / visible : 0.0; }
-    double msPerFrame() const { return frames ? 1000.0 * seconds / frames : 0.0; }
-};
-
-double mean(const std::vector<double>& values) {
-    double sum = 0.0;
-    for (double v : values) {
-        sum += v;
-    }
-    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
-}
-
-double percentile95(std::vector<double> values) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t rank = static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(values.size())));
-    return values[std::max<std::size_t>(rank, 1) - 1];
-}
-
 // Detections of one detector in one frame, corners in work-image pixels and truth order.
 std::vector<Found> detect(Detector detector, const scenegen::SceneFrame& frame, const MarkerRegistry& registry,
                           double& seconds) {
@@ -424,35 +411,6 @@ std::vector<Found> detect(Detector detector, const scenegen::SceneFrame& frame, 
     return found;
 }
 
-// Matches detections to the truth as score() does; returns for each found marker the detection index.
-std::vector<int> match(const std::vector<Found>& detections, const std::vector<std::array<cv::Point2d, 4>>& truth,
-                       Accuracy& accuracy) {
-    std::vector<int> detectionOf(truth.size(), -1);
-    accuracy.visible += static_cast<int>(truth.size());
-    for (std::size_t d = 0; d < detections.size(); ++d) {
-        std::size_t nearest = 0;
-        double nearestDistance = 1e18;
-        for (std::size_t m = 0; m < truth.size(); ++m) {
-            const double distance = cv::norm(centreOf(truth[m]) - centreOf(detections[d].corners));
-            if (distance < nearestDistance) {
-                nearestDistance = distance;
-                nearest = m;
-            }
-        }
-        if (detections[d].id != static_cast<int>(nearest)) {
-            ++accuracy.falseIds;
-        } else if (meanCornerDistance(detections[d].corners, truth[nearest]) < 10.0 && detectionOf[nearest] < 0) {
-            detectionOf[nearest] = static_cast<int>(d);
-            ++accuracy.found;
-            for (std::size_t k = 0; k < 4; ++k) {
-                accuracy.cornerErrors.push_back(cv::norm(detections[d].corners[k] - truth[nearest][k]));
-            }
-        } else {
-            ++accuracy.misplaced;
-        }
-    }
-    return detectionOf;
-}
 
 // The pose from n corners (work-image pixels) of n model points: ours by estimatePose, ArUco's by
 // solvePnP (IPPE_SQUARE for one marker, IPPE for more). False when the solver fails.
@@ -516,23 +474,31 @@ void recordPose(Accuracy& accuracy, bool solved, const cv::Matx33d& rotation, co
                                          cv::norm(truthTranslation));
 }
 
+// Runs one detector on a frame and scores it against the frame's truth (timing the detector);
+// returns for each marker of the truth the index into found of its detection, or -1.
+std::vector<int> detectAndMatch(Detector detector, const scenegen::SceneFrame& frame, const MarkerRegistry& registry,
+                                Accuracy& accuracy, std::vector<Found>& found) {
+    std::vector<std::array<cv::Point2d, 4>> truth;
+    for (const scenegen::MarkerTruth& t : frame.truth) {
+        truth.push_back(t.workCorners);
+    }
+    double seconds = 0.0;
+    found = detect(detector, frame, registry, seconds);
+    accuracy.seconds += seconds;
+    ++accuracy.frames;
+    return match(found, truth, accuracy);
+}
+
 // One condition: every detector on the same frames; each marker's pose from its own four corners.
 void measureLevel(const Level& level, const MarkerRegistry& registry, int frames,
                   std::array<Accuracy, detectorCount>& results) {
     for (int f = 0; f < frames; ++f) {
         const scenegen::SceneFrame frame = scenegen::renderScene(sceneOf(640, 480, level, f));
-        std::vector<std::array<cv::Point2d, 4>> truth;
-        for (const scenegen::MarkerTruth& t : frame.truth) {
-            truth.push_back(t.workCorners);
-        }
         for (int d = 0; d < detectorCount; ++d) {
             Accuracy& accuracy = results[static_cast<std::size_t>(d)];
-            double seconds = 0.0;
-            const std::vector<Found> found = detect(static_cast<Detector>(d), frame, registry, seconds);
-            accuracy.seconds += seconds;
-            ++accuracy.frames;
-            const std::vector<int> detectionOf = match(found, truth, accuracy);
-            for (std::size_t m = 0; m < truth.size(); ++m) {
+            std::vector<Found> found;
+            const std::vector<int> detectionOf = detectAndMatch(static_cast<Detector>(d), frame, registry, accuracy, found);
+            for (std::size_t m = 0; m < detectionOf.size(); ++m) {
                 if (detectionOf[m] < 0) {
                     continue;
                 }
@@ -591,20 +557,13 @@ void measureBoard(const MarkerRegistry& registry, int frames, std::array<Accurac
     for (int f = 0; f < frames; ++f) {
         scenegen::ScenePose boardPose;
         const scenegen::SceneFrame frame = scenegen::renderScene(boardScene(f, boardPose));
-        std::vector<std::array<cv::Point2d, 4>> truth;
-        for (const scenegen::MarkerTruth& t : frame.truth) {
-            truth.push_back(t.workCorners);
-        }
         for (int d = 0; d < detectorCount; ++d) {
             Accuracy& accuracy = results[static_cast<std::size_t>(d)];
-            double seconds = 0.0;
-            const std::vector<Found> found = detect(static_cast<Detector>(d), frame, registry, seconds);
-            accuracy.seconds += seconds;
-            ++accuracy.frames;
-            const std::vector<int> detectionOf = match(found, truth, accuracy);
+            std::vector<Found> found;
+            const std::vector<int> detectionOf = detectAndMatch(static_cast<Detector>(d), frame, registry, accuracy, found);
             std::vector<cv::Point3f> model;
             std::vector<cv::Point2d> corners;
-            for (std::size_t m = 0; m < truth.size() && detectionOf[m] >= 0; ++m) {
+            for (std::size_t m = 0; m < detectionOf.size() && detectionOf[m] >= 0; ++m) {
                 const cv::Point2f c = boardCentre(static_cast<int>(m));
                 for (std::size_t k = 0; k < 4; ++k) {
                     const cv::Point3f& corner = frame.truth[m].modelCorners[k];
@@ -670,7 +629,7 @@ int main() {
                 break;
             }
             const MarkerRegistry registry = registryOfArucoMarkers(count);
-            Tally ours, aruco;
+            Accuracy ours, aruco;
             compare(size[0], size[1], clean, registry, 8, 25, ours, aruco);
             const double ratio = ours.msPerFrame() / aruco.msPerFrame();
             if (size[0] == 640 && count == 8) {
@@ -705,7 +664,7 @@ int main() {
         {"small30-60+noise10", 0, 10, 0, 1.0, 0, 30, 60},
     };
     const MarkerRegistry eight = registryOfArucoMarkers(8);
-    Tally oursAll, arucoAll;
+    Accuracy oursAll, arucoAll;
     AccuracySummary summary;
     for (const Level& level : levels) {
         std::array<Accuracy, detectorCount> results;
