@@ -228,7 +228,10 @@ double largestCornerMove(double side) {
     return std::clamp(0.2 * side, 3.0, 8.0);
 }
 
-QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad) {
+QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad, int* refinedCorners) {
+    if (refinedCorners) {
+        *refinedCorners = 0;
+    }
     if (grey.type() != CV_8UC1 || grey.cols < 2 || grey.rows < 2) {
         return quad;
     }
@@ -238,6 +241,7 @@ QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad) {
     }
     const double moveLimit = largestCornerMove(side);
     QuadF current = quad;
+    bool refined[4] = {false, false, false, false};
     for (int pass = 0; pass < passCount; ++pass) {
         // The first pass reaches far enough for the outline's offset from the edge; the second works
         // close to the lines the first found.
@@ -276,8 +280,14 @@ QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad) {
                 continue;
             }
             next[k] = cv::Point2f(static_cast<float>(corner.x), static_cast<float>(corner.y));
+            refined[k] = true;
         }
         current = next;
+    }
+    if (refinedCorners) {
+        for (const bool done : refined) {
+            *refinedCorners += done ? 1 : 0;
+        }
     }
     return current;
 }

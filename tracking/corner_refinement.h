@@ -14,7 +14,8 @@ double largestCornerMove(double shortestSide);
 // Refines the corners of quad (positive signed area, pixels of grey) on grey (CV_8UC1). A corner keeps
 // its position from quad when either side through it has too few edge samples, when its two sides are
 // nearly parallel, when it would move more than largestCornerMove, or when it would leave the picture.
-// A degenerate quad, or a grey picture of another type, gives quad unchanged.
-QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad);
+// A degenerate quad, or a grey picture of another type, gives quad unchanged. refinedCorners, when given,
+// receives how many corners were refined (0 to 4).
+QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad, int* refinedCorners = nullptr);
 
 } // namespace tessivo

@@ -296,22 +296,32 @@ bool isNewSquare(const std::vector<cv::Point>& polygon, const std::vector<Quad>&
 }
 
 std::vector<Quad> findSquareCandidates(const cv::Mat& image) {
-    return collectSquareCandidates(image, false);
-}
-
-std::vector<Quad> findExtendedSquareCandidates(const cv::Mat& image) {
-    return collectSquareCandidates(image, true);
-}
-
-std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended) {
-    std::vector<Quad> result;
-    const int width = image.cols & ~1;
-    const int height = image.rows & ~1;
-    if (width <= 0 || height <= 0) {
-        return result;
+    if ((image.cols & ~1) <= 0 || (image.rows & ~1) <= 0) {
+        return {};
     }
-    cv::Mat grey;
-    smoothedGreyPicture(image, grey);
+    cv::Mat smoothed;
+    smoothedGreyPicture(image, smoothed);
+    return squaresOfSmoothedGrey(smoothed, false).quads;
+}
+
+SquareCandidates findExtendedSquareCandidates(const cv::Mat& grey) {
+    const int width = grey.cols & ~1;
+    const int height = grey.rows & ~1;
+    if (width <= 0 || height <= 0 || grey.type() != CV_8UC1) {
+        return {};
+    }
+    // The same pyramid step as the fixed search, taken on the grey picture (a third of the work; the grey
+    // values differ from the colour step's by rounding only).
+    cv::Mat half;
+    cv::Mat smoothed;
+    cv::pyrDown(grey(cv::Rect(0, 0, width, height)), half, cv::Size(width / 2, height / 2));
+    cv::pyrUp(half, smoothed, cv::Size(width, height));
+    return squaresOfSmoothedGrey(smoothed, true);
+}
+
+SquareCandidates squaresOfSmoothedGrey(const cv::Mat& grey, bool extended) {
+    SquareCandidates found;
+    std::vector<Quad>& result = found.quads;
 
     // The levels trace their outlines independently, then every outline is approximated on its own;
     // acceptance below keeps the level order and the list order within a level.
@@ -341,8 +351,9 @@ std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended) {
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         accepted[i] = acceptCandidate(polygons[i], result);
     }
+    found.fixedCount = result.size();
     if (!extended) {
-        return result;
+        return found;
     }
     // Second chances come after every candidate of the fixed search, so that search's own candidates
     // keep their places.
@@ -352,7 +363,7 @@ std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended) {
             acceptSecondChance(quad, result);
         }
     }
-    return result;
+    return found;
 }
 
 } // namespace tessivo
