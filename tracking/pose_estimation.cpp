@@ -238,14 +238,26 @@ struct PolishedPose {
     float error = -1.0f;
 };
 
-// Polishes a candidate on the picture distances; it keeps its pose when nothing improves it.
-void polish(const PoseProblem& p, PolishedPose& pose) {
-    if (!(pose.error >= 0.0f) || refinePose(p.n, p.model, p.image, p.f, pose.rotation, pose.translation) == 0) {
-        return;
-    }
+// A candidate from the rows and translation of a solution, with its error.
+PolishedPose candidateOf(const PoseProblem& p, const PoseRows& rows, Vec3 t) {
+    PolishedPose pose;
+    writePose(rows, t, pose.rotation, pose.translation);
+    pose.error = poseError(p, rows, t);
+    return pose;
+}
+
+// The error of a candidate's own rotation and translation.
+float errorOf(const PoseProblem& p, const PolishedPose& pose) {
     const float* r = pose.rotation;
     const PoseRows rows{{r[0], r[1], r[2]}, {r[3], r[4], r[5]}, {r[6], r[7], r[8]}};
-    pose.error = poseError(p, rows, {pose.translation[0], pose.translation[1], pose.translation[2]});
+    return poseError(p, rows, {pose.translation[0], pose.translation[1], pose.translation[2]});
+}
+
+// Polishes a candidate on the picture distances; it keeps its pose when nothing improves it.
+void polish(const PoseProblem& p, PolishedPose& pose) {
+    if (pose.error >= 0.0f && refinePose(p.n, p.model, p.image, p.f, pose.rotation, pose.translation) > 0) {
+        pose.error = errorOf(p, pose);
+    }
 }
 
 // The coplanar solver: follows both mirror-image solutions a plane allows, polishes them on the
@@ -340,13 +352,10 @@ float coplanarSolver(PoseProblem& p, const cv::Mat& a, const PoseTermination& cr
 
     const float inverseDepth1 = switched ? keptInverseDepth : w;
     const float inverseDepth2 = w;
-    PolishedPose candidates[2];
-    candidates[0].error = poseError(p, solution[0], translationOf(p, solution[0], p.f * inverseDepth1));
-    candidates[1].error = poseError(p, solution[1], translationOf(p, solution[1], p.f * inverseDepth2));
-    writePose(solution[0], translationOf(p, solution[0], p.f * inverseDepth1), candidates[0].rotation,
-              candidates[0].translation);
-    writePose(solution[1], translationOf(p, solution[1], p.f * inverseDepth2), candidates[1].rotation,
-              candidates[1].translation);
+    PolishedPose candidates[2] = {
+        candidateOf(p, solution[0], translationOf(p, solution[0], p.f * inverseDepth1)),
+        candidateOf(p, solution[1], translationOf(p, solution[1], p.f * inverseDepth2)),
+    };
     const bool endedOnSolution1 = branch == 0;
     const bool bothInFront = leastDepth[0] > 0.0f && leastDepth[1] > 0.0f;
     bool takeSolution1 = (candidates[0].error < candidates[1].error && bothInFront) || endedOnSolution1;
@@ -368,9 +377,7 @@ float coplanarSolver(PoseProblem& p, const cv::Mat& a, const PoseTermination& cr
     PolishedPose mirror;
     if (mirrorPlanarPose(p.n, p.model, normal, chosen.rotation, chosen.translation, mirror.rotation,
                          mirror.translation)) {
-        const float* r = mirror.rotation;
-        mirror.error = poseError(p, {{r[0], r[1], r[2]}, {r[3], r[4], r[5]}, {r[6], r[7], r[8]}},
-                                 {mirror.translation[0], mirror.translation[1], mirror.translation[2]});
+        mirror.error = errorOf(p, mirror);
         polish(p, mirror);
         if (mirror.error >= 0.0f && mirror.error < chosen.error &&
             inFrontOfCamera(p.n, p.model, mirror.rotation, mirror.translation)) {
