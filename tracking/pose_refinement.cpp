@@ -11,8 +11,10 @@ namespace {
 // Steps kept at most, and tries (kept or refused steps) at most.
 constexpr int stepLimit = 20;
 constexpr int attemptLimit = 40;
-// A step whose rotation and translation changes are this small ends the refinement.
+// A step whose rotation and translation changes are this small ends the refinement; so do this many
+// refused steps in a row (the sum of squares no longer falls in 32-bit floats).
 constexpr float negligibleStep = 1e-6f;
+constexpr int refusalLimit = 4;
 
 // Sum of squared re-projection distances, or -1 when a point is not in front of the camera.
 float squaredError(int n, const float* model, const float* image, float f, const cv::Matx33f& r,
@@ -86,6 +88,7 @@ int refinePose(int n, const float* modelPoints, const float* imagePoints, float 
     int kept = 0;
     float damping = -1.0f; // set from the first normal equations
     bool linearised = false;
+    int refusedInARow = 0;
     cv::Matx<float, 6, 6> normal;
     cv::Matx<float, 6, 1> gradient;
     for (int attempt = 0; attempt < attemptLimit && kept < stepLimit; ++attempt) {
@@ -116,8 +119,12 @@ int refinePose(int n, const float* modelPoints, const float* imagePoints, float 
         const float nextError = squaredError(n, modelPoints, imagePoints, f, nextR, nextT);
         if (!(nextError >= 0.0f) || !(nextError < error)) {
             damping *= 10.0f; // a shorter, steeper step next
+            if (++refusedInARow == refusalLimit) {
+                break; // at a minimum, as far as 32-bit floats can tell
+            }
             continue;
         }
+        refusedInARow = 0;
         r = nextR;
         t = nextT;
         error = nextError;
