@@ -11,7 +11,7 @@ namespace {
 // Refinement passes: the second samples across the sides found by the first, with a shorter reach.
 constexpr int passCount = 2;
 // Edge samples per side at most; more add time, not accuracy.
-constexpr int maxSamplesPerSide = 24;
+constexpr int maxSamplesPerSide = 16;
 // Fewest samples a side needs to be fitted.
 constexpr int minSamplesPerSide = 4;
 // Smallest step across an edge (grey levels between the samples one pixel either side) that counts.
@@ -228,16 +228,19 @@ double largestCornerMove(double side) {
     return std::clamp(0.2 * side, 3.0, 8.0);
 }
 
-QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad, int* refinedCorners) {
-    if (refinedCorners) {
-        *refinedCorners = 0;
-    }
+QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad) {
+    return refineCorners(grey, quad).corners;
+}
+
+CornerRefinement refineCorners(const cv::Mat& grey, const QuadF& quad) {
+    CornerRefinement outcome;
+    outcome.corners = quad;
     if (grey.type() != CV_8UC1 || grey.cols < 2 || grey.rows < 2) {
-        return quad;
+        return outcome;
     }
     const double side = shortestSide(quad);
     if (!(side >= 2.0 * minSamplesPerSide)) {
-        return quad;
+        return outcome;
     }
     const double moveLimit = largestCornerMove(side);
     QuadF current = quad;
@@ -262,6 +265,9 @@ QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad, int* refinedCorn
         // One polarity for the whole square (dark on bright, or bright on dark): a side whose outline lies
         // inside a thin border would otherwise take the edge of the cells within for its own.
         const float direction = polarity >= 0.0 ? 1.0f : -1.0f;
+        if (pass == 0) {
+            outcome.darkInside = polarity > 0.0;
+        }
         Line lines[4];
         bool found[4];
         for (std::size_t k = 0; k < 4; ++k) {
@@ -284,12 +290,11 @@ QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad, int* refinedCorn
         }
         current = next;
     }
-    if (refinedCorners) {
-        for (const bool done : refined) {
-            *refinedCorners += done ? 1 : 0;
-        }
+    for (const bool done : refined) {
+        outcome.refinedCorners += done ? 1 : 0;
     }
-    return current;
+    outcome.corners = current;
+    return outcome;
 }
 
 } // namespace tessivo

@@ -86,17 +86,18 @@ bool isNewRefinedQuad(const QuadF& quad, const std::vector<QuadF>& kept) {
     return true;
 }
 
-// The candidates with refined corners on grey, the picture's grey form. A second chance whose corners
-// do not all refine is dropped: a square's four sides are straight edges, a rounded blob's are not.
+// The candidates with refined corners on grey, the picture's grey form. A second chance is kept only when
+// all its corners refine (a printed square's four sides are straight edges, a rounded blob's are not) and
+// it is darker than its surround, as a printed marker's border is.
 std::vector<QuadF> refinedCandidates(const cv::Mat& grey, const SquareCandidates& candidates) {
     std::vector<QuadF> refined(candidates.quads.size());
     std::vector<char> keep(candidates.quads.size(), 1);
     cv::parallel_for_(cv::Range(0, static_cast<int>(candidates.quads.size())), [&](const cv::Range& range) {
         for (int i = range.start; i < range.end; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            int refinedCorners = 0;
-            refined[k] = refineQuadCorners(grey, toQuadF(candidates.quads[k]), &refinedCorners);
-            keep[k] = k < candidates.fixedCount || refinedCorners == 4;
+            const CornerRefinement outcome = refineCorners(grey, toQuadF(candidates.quads[k]));
+            refined[k] = outcome.corners;
+            keep[k] = k < candidates.fixedCount || (outcome.refinedCorners == 4 && outcome.darkInside);
         }
     });
     std::vector<QuadF> kept;

@@ -267,8 +267,9 @@ namespace {
 // pixels outside the picture count as 0.
 inline std::uint8_t greyBicubic(const cv::Mat& grey, int sx, int sy, const std::int16_t* wt) {
     int sum = 0;
-    if (static_cast<unsigned>(sx) + 3u < static_cast<unsigned>(grey.cols) &&
-        static_cast<unsigned>(sy) + 3u < static_cast<unsigned>(grey.rows)) {
+    // Unsigned comparisons also send negative positions to the careful path below.
+    if (grey.cols > 3 && grey.rows > 3 && static_cast<unsigned>(sx) < static_cast<unsigned>(grey.cols - 3) &&
+        static_cast<unsigned>(sy) < static_cast<unsigned>(grey.rows - 3)) {
         const std::uint8_t* row = grey.ptr<std::uint8_t>(sy) + sx;
         const std::size_t step = grey.step[0];
         for (int r = 0; r < 4; ++r, row += step) {
