@@ -225,7 +225,7 @@ double shortestSide(const QuadF& quad) {
 } // namespace
 
 double largestCornerMove(double side) {
-    return std::clamp(0.2 * side, 3.0, 8.0);
+    return std::clamp(0.3 * side, 3.0, 8.0);
 }
 
 QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad) {

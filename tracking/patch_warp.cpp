@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -272,9 +273,26 @@ inline std::uint8_t greyBicubic(const cv::Mat& grey, int sx, int sy, const std::
         static_cast<unsigned>(sy) < static_cast<unsigned>(grey.rows - 3)) {
         const std::uint8_t* row = grey.ptr<std::uint8_t>(sy) + sx;
         const std::size_t step = grey.step[0];
+#if defined(__SSE2__)
+        // The 4 x 4 taps as 16 bytes, widened to 16 bits and multiplied pairwise with the weights.
+        std::uint32_t taps[4];
+        for (int r = 0; r < 4; ++r) {
+            std::memcpy(&taps[r], row + static_cast<std::size_t>(r) * step, 4);
+        }
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wt));
+        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wt + 8));
+        __m128i products = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), w0),
+                                         _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), w1));
+        products = _mm_add_epi32(products, _mm_shuffle_epi32(products, _MM_SHUFFLE(1, 0, 3, 2)));
+        products = _mm_add_epi32(products, _mm_shuffle_epi32(products, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum = _mm_cvtsi128_si32(products);
+#else
         for (int r = 0; r < 4; ++r, row += step) {
             sum += row[0] * wt[r * 4] + row[1] * wt[r * 4 + 1] + row[2] * wt[r * 4 + 2] + row[3] * wt[r * 4 + 3];
         }
+#endif
         return roundWeighted(sum);
     }
     for (int r = 0; r < 4; ++r) {
