@@ -80,12 +80,18 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
     }
     const float halfWidth = 0.5f * inputs.viewportWidth;
     const float halfHeight = 0.5f * inputs.viewportHeight;
+    // Steadying holds each marker at the corners it last accepted, and markers accept new corners in
+    // different frames: together they would describe no single moment. A pose from several markers
+    // therefore takes each one's corners as measured in this frame.
+    const bool severalMarkers =
+        std::any_of(picks.begin(), picks.end(), [&picks](int pick) { return pick != picks.front(); });
     for (const int pick : picks) {
         const MarkerDetection& detection = inputs.detection->detectionTable[static_cast<std::size_t>(pick)];
-        for (int k = 0; k < 4; ++k) {
+        const QuadF& corners = severalMarkers && detection.steadied ? detection.measuredCorners : detection.corners;
+        for (std::size_t k = 0; k < 4; ++k) {
             // Sub-pixel corners when refined; whole pixels (exactly as before) otherwise.
-            imagePoints.push_back(detection.corners[k].x - halfWidth);
-            imagePoints.push_back(detection.corners[k].y - halfHeight);
+            imagePoints.push_back(corners[k].x - halfWidth);
+            imagePoints.push_back(corners[k].y - halfHeight);
             objectPoints.push_back(detection.vertices[k].x);
             objectPoints.push_back(detection.vertices[k].y);
             objectPoints.push_back(detection.vertices[k].z);

@@ -11,7 +11,7 @@ namespace {
 // Refinement passes: the second samples across the sides found by the first, with a shorter reach.
 constexpr int passCount = 2;
 // Edge samples per side at most; more add time, not accuracy.
-constexpr int maxSamplesPerSide = 24;
+constexpr int maxSamplesPerSide = 16;
 // Fewest samples a side needs to be fitted.
 constexpr int minSamplesPerSide = 4;
 // Smallest step across an edge (grey levels between the samples one pixel either side) that counts.
@@ -78,9 +78,22 @@ bool fitLine(const std::vector<cv::Point2d>& points, const std::vector<bool>& us
     return true;
 }
 
-// Fits the edge between corners a and b (the quad's inside lies towards centre). reach is the profile's
-// half-width in pixels. False when too few samples find the edge.
-bool locateSide(const cv::Mat& grey, cv::Point2d a, cv::Point2d b, cv::Point2d centre, double reach, Line& line) {
+using Profile = std::array<float, 2 * maxReach + 3>;
+
+// Grey profiles across one side, sampled along the outward normal.
+struct SideSamples {
+    std::vector<Profile> profiles;
+    std::vector<cv::Point2d> bases; // where each profile crosses the side
+    cv::Point2d normal;             // outward, unit
+    int reach = 0;                  // profile offsets -reach-1 ... reach+1
+    // Sum over the profiles of the steps next to the outline: positive when outward is brighter.
+    double polarity = 0.0;
+};
+
+// Samples the side from a to b (the quad's inside lies towards centre) with profiles reach pixels
+// either side, leaving the corner neighbourhoods out. False when too few profiles lie in the picture.
+bool sampleSide(const cv::Mat& grey, cv::Point2d a, cv::Point2d b, cv::Point2d centre, double reach,
+                SideSamples& side) {
     const cv::Point2d along = b - a;
     const double length = std::hypot(along.x, along.y);
     if (!(length >= 2.0 * minSamplesPerSide)) {
@@ -99,13 +112,12 @@ bool locateSide(const cv::Mat& grey, cv::Point2d a, cv::Point2d b, cv::Point2d c
         return false;
     }
     const int r = std::clamp(static_cast<int>(std::ceil(reach)), 1, maxReach);
-    const int width = 2 * r + 3; // offsets -r-1 ... r+1
-    std::array<float, 2 * maxReach + 3> profile{};
-    std::vector<std::array<float, 2 * maxReach + 3>> profiles;
-    std::vector<cv::Point2d> bases;
-    profiles.reserve(static_cast<std::size_t>(samples));
-    bases.reserve(static_cast<std::size_t>(samples));
-    double polaritySum = 0.0;
+    const int width = 2 * r + 3;
+    side.normal = n;
+    side.reach = r;
+    side.profiles.reserve(static_cast<std::size_t>(samples));
+    side.bases.reserve(static_cast<std::size_t>(samples));
+    Profile profile{};
     for (int s = 0; s < samples; ++s) {
         const cv::Point2d base = a + t * (endGap + usable * (s + 0.5) / samples);
         bool inside = true;
@@ -116,15 +128,23 @@ bool locateSide(const cv::Mat& grey, cv::Point2d a, cv::Point2d b, cv::Point2d c
         if (!inside) {
             continue;
         }
-        polaritySum += profile[static_cast<std::size_t>(width - 1)] - profile[0];
-        profiles.push_back(profile);
-        bases.push_back(base);
+        // The outline runs within a pixel or two of the edge, so the samples nearest it tell which way
+        // the edge goes; the ends of the profile may lie on other edges (a thin border, a narrow margin).
+        const std::size_t middle = static_cast<std::size_t>(r + 1);
+        side.polarity += profile[middle + 1] + profile[middle + 2] - profile[middle - 1] - profile[middle - 2];
+        side.profiles.push_back(profile);
+        side.bases.push_back(base);
     }
-    if (static_cast<int>(profiles.size()) < minSamplesPerSide) {
-        return false;
-    }
-    // The side's edge rises outward (dark square on bright ground) or falls (bright on dark).
-    const float polarity = polaritySum >= 0 ? 1.0f : -1.0f;
+    return static_cast<int>(side.profiles.size()) >= minSamplesPerSide;
+}
+
+// Fits the side's edge: per profile the sub-pixel peak of the step in the direction of polarity (+1:
+// brighter outward), then a robust line. False when too few profiles find the edge.
+bool fitSide(const SideSamples& side, float polarity, Line& line) {
+    const int r = side.reach;
+    const cv::Point2d n = side.normal;
+    const std::vector<Profile>& profiles = side.profiles;
+    const std::vector<cv::Point2d>& bases = side.bases;
     std::vector<cv::Point2d> edge;
     edge.reserve(profiles.size());
     for (std::size_t s = 0; s < profiles.size(); ++s) {
@@ -205,19 +225,26 @@ double shortestSide(const QuadF& quad) {
 } // namespace
 
 double largestCornerMove(double side) {
-    return std::clamp(0.2 * side, 3.0, 8.0);
+    return std::clamp(0.3 * side, 3.0, 8.0);
 }
 
 QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad) {
+    return refineCorners(grey, quad).corners;
+}
+
+CornerRefinement refineCorners(const cv::Mat& grey, const QuadF& quad) {
+    CornerRefinement outcome;
+    outcome.corners = quad;
     if (grey.type() != CV_8UC1 || grey.cols < 2 || grey.rows < 2) {
-        return quad;
+        return outcome;
     }
     const double side = shortestSide(quad);
     if (!(side >= 2.0 * minSamplesPerSide)) {
-        return quad;
+        return outcome;
     }
     const double moveLimit = largestCornerMove(side);
     QuadF current = quad;
+    bool refined[4] = {false, false, false, false};
     for (int pass = 0; pass < passCount; ++pass) {
         // The first pass reaches far enough for the outline's offset from the edge; the second works
         // close to the lines the first found.
@@ -227,11 +254,24 @@ QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad) {
         for (const cv::Point2f& c : current) {
             centre += cv::Point2d(c) * 0.25;
         }
+        SideSamples sides[4];
+        bool sampled[4];
+        double polarity = 0.0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            sampled[k] = sampleSide(grey, cv::Point2d(current[k]), cv::Point2d(current[(k + 1) % 4]), centre,
+                                    reach, sides[k]);
+            polarity += sampled[k] ? sides[k].polarity : 0.0;
+        }
+        // One polarity for the whole square (dark on bright, or bright on dark): a side whose outline lies
+        // inside a thin border would otherwise take the edge of the cells within for its own.
+        const float direction = polarity >= 0.0 ? 1.0f : -1.0f;
+        if (pass == 0) {
+            outcome.darkInside = polarity > 0.0;
+        }
         Line lines[4];
         bool found[4];
         for (std::size_t k = 0; k < 4; ++k) {
-            found[k] = locateSide(grey, cv::Point2d(current[k]), cv::Point2d(current[(k + 1) % 4]), centre, reach,
-                                  lines[k]);
+            found[k] = sampled[k] && fitSide(sides[k], direction, lines[k]);
         }
         QuadF next = current;
         for (std::size_t k = 0; k < 4; ++k) {
@@ -246,10 +286,15 @@ QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad) {
                 continue;
             }
             next[k] = cv::Point2f(static_cast<float>(corner.x), static_cast<float>(corner.y));
+            refined[k] = true;
         }
         current = next;
     }
-    return current;
+    for (const bool done : refined) {
+        outcome.refinedCorners += done ? 1 : 0;
+    }
+    outcome.corners = current;
+    return outcome;
 }
 
 } // namespace tessivo

@@ -85,23 +85,25 @@ bool isNewRefinedQuad(const QuadF& quad, const std::vector<QuadF>& kept) {
     return true;
 }
 
-// The candidates with refined corners; outlines of one square found at several levels meet on the same
-// edges once refined, so later ones that coincide with an earlier one are dropped.
-std::vector<QuadF> refinedCandidates(const cv::Mat& image, const std::vector<Quad>& candidates) {
-    cv::Mat grey;
-    cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-    std::vector<QuadF> refined(candidates.size());
-    cv::parallel_for_(cv::Range(0, static_cast<int>(candidates.size())), [&](const cv::Range& range) {
+// The candidates with refined corners on grey, the picture's grey form. A second chance is kept only when
+// all its corners refine (a printed square's four sides are straight edges, a rounded blob's are not) and
+// it is darker than its surround, as a printed marker's border is.
+std::vector<QuadF> refinedCandidates(const cv::Mat& grey, const SquareCandidates& candidates) {
+    std::vector<QuadF> refined(candidates.quads.size());
+    std::vector<char> keep(candidates.quads.size(), 1);
+    cv::parallel_for_(cv::Range(0, static_cast<int>(candidates.quads.size())), [&](const cv::Range& range) {
         for (int i = range.start; i < range.end; ++i) {
-            refined[static_cast<std::size_t>(i)] =
-                refineQuadCorners(grey, toQuadF(candidates[static_cast<std::size_t>(i)]));
+            const auto k = static_cast<std::size_t>(i);
+            const CornerRefinement outcome = refineCorners(grey, toQuadF(candidates.quads[k]));
+            refined[k] = outcome.corners;
+            keep[k] = k < candidates.fixedCount || (outcome.refinedCorners == 4 && outcome.darkInside);
         }
     });
     std::vector<QuadF> kept;
     kept.reserve(refined.size());
-    for (const QuadF& quad : refined) {
-        if (isNewRefinedQuad(quad, kept)) {
-            kept.push_back(quad);
+    for (std::size_t k = 0; k < refined.size(); ++k) {
+        if (keep[k]) {
+            kept.push_back(refined[k]);
         }
     }
     return kept;
@@ -164,15 +166,18 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
         return std::vector<MarkerDetection>{};
     }
     std::vector<CandidateRecord> working;
+    cv::Mat grey; // the full-resolution grey picture, with refinement on
     try {
-        const std::vector<Quad> candidates = findSquareCandidates(image);
         if (options.refineMarkers) {
-            const std::vector<QuadF> refined = refinedCandidates(image, candidates);
+            cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+            const SquareCandidates candidates = findExtendedSquareCandidates(grey);
+            const std::vector<QuadF> refined = refinedCandidates(grey, candidates);
             working.resize(refined.size());
             for (std::size_t i = 0; i < refined.size(); ++i) {
                 working[i].corners = refined[i];
             }
         } else {
+            const std::vector<Quad> candidates = findSquareCandidates(image);
             working.resize(candidates.size());
             for (std::size_t i = 0; i < candidates.size(); ++i) {
                 working[i].corners = toQuadF(candidates[i]);
@@ -184,7 +189,7 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
     // With no patterns nothing can be identified, so the warps are skipped.
     if (registry.count() > 0 && !working.empty()) {
         // Each (candidate, rotation) pair is one task; the rotations' bests are then merged as bestMatch
-        // does.
+        // does. With refinement on, one grey warp serves all four rotations of a candidate.
         std::vector<CandidateMatch> perRotation;
         try {
             perRotation.resize(working.size() * 4);
@@ -192,8 +197,20 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
             return std::nullopt;
         }
         std::atomic<bool> outOfMemory{false};
-        cv::parallel_for_(cv::Range(0, static_cast<int>(perRotation.size())), [&](const cv::Range& range) {
+        const int tasks = static_cast<int>(options.refineMarkers ? working.size() : perRotation.size());
+        cv::parallel_for_(cv::Range(0, tasks), [&](const cv::Range& range) {
             try {
+                if (options.refineMarkers) {
+                    thread_local std::array<GreyPatch, 4> rotations;
+                    for (int i = range.start; i < range.end; ++i) {
+                        warpGreyRotations(grey, working[static_cast<std::size_t>(i)].corners, rotations);
+                        for (int r = 0; r < 4; ++r) {
+                            perRotation[static_cast<std::size_t>(i * 4 + r)] =
+                                bestPatternFor(rotations[static_cast<std::size_t>(r)], r, registry);
+                        }
+                    }
+                    return;
+                }
                 for (int task = range.start; task < range.end; ++task) {
                     const CandidateRecord& record = working[static_cast<std::size_t>(task / 4)];
                     perRotation[static_cast<std::size_t>(task)] =
@@ -208,6 +225,21 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
         }
         for (std::size_t i = 0; i < working.size(); ++i) {
             working[i].match = mergeRotations(&perRotation[i * 4]);
+        }
+    }
+    if (options.refineMarkers) {
+        // Outlines of one square found at several levels meet on the same edges once refined: a later
+        // identified candidate that coincides with an earlier one is the same sighting.
+        std::vector<QuadF> kept;
+        for (CandidateRecord& record : working) {
+            if (record.match.markerIndex < 0) {
+                continue;
+            }
+            if (isNewRefinedQuad(record.corners, kept)) {
+                kept.push_back(record.corners);
+            } else {
+                record.match = CandidateMatch{};
+            }
         }
     }
     int identified = 0;
@@ -265,6 +297,8 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
         if (distance >= steadyingDistance || !withinHold) {
             entry = {best->corners, best->score};
         } else {
+            best->measuredCorners = best->corners;
+            best->steadied = true;
             best->corners = entry.corners;
         }
     }

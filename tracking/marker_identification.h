@@ -28,6 +28,11 @@ struct MarkerDetection {
     // onto pattern corner k (0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right of the picture as
     // its file shows it).
     QuadF corners{};
+    // True when steadying replaced corners by the ones last accepted; measuredCorners then holds
+    // the corners found in this frame (a pose from several markers takes these: corners accepted in
+    // different frames do not fit one pose).
+    bool steadied = false;
+    QuadF measuredCorners{};
     // The registered 3D position of each corner, filled in by trackMarkers.
     std::array<MarkerVertex, 4> vertices{};
     // Registry index of the matched pattern.

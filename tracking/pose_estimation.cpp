@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -170,12 +171,6 @@ void writePose(const PoseRows& rows, Vec3 t, float* rotation, float* translation
     translation[2] = t.z;
 }
 
-void recordSolution(const PoseRows& rows, Vec3 t, float error, bool inFront, PoseSolution& out) {
-    writePose(rows, t, out.rotation, out.translation);
-    out.error = std::isfinite(error) ? error : -1.0f;
-    out.inFront = inFront;
-}
-
 float generalSolver(PoseProblem& p, const PoseTermination& criteria, float* rotation, float* translation,
                     PoseSolveTrace& trace) {
     PoseRows rows;
@@ -236,8 +231,45 @@ void planarPseudoInverse(PoseProblem& p, const cv::Mat& singular, const cv::Mat&
     }
 }
 
-// The coplanar solver: follows both mirror-image solutions a plane allows and keeps the better. With
-// four points the pseudo-inverse is A's own (set by the caller); with more it is restricted to the plane.
+// A candidate pose of the coplanar solver and its mean re-projection error.
+struct PolishedPose {
+    float rotation[9] = {};
+    float translation[3] = {};
+    float error = -1.0f;
+};
+
+void recordSolution(const PolishedPose& pose, bool inFront, PoseSolution& out) {
+    std::copy(pose.rotation, pose.rotation + 9, out.rotation);
+    std::copy(pose.translation, pose.translation + 3, out.translation);
+    out.error = std::isfinite(pose.error) ? pose.error : -1.0f;
+    out.inFront = inFront;
+}
+
+// A candidate from the rows and translation of a solution, with its error.
+PolishedPose candidateOf(const PoseProblem& p, const PoseRows& rows, Vec3 t) {
+    PolishedPose pose;
+    writePose(rows, t, pose.rotation, pose.translation);
+    pose.error = poseError(p, rows, t);
+    return pose;
+}
+
+// The error of a candidate's own rotation and translation.
+float errorOf(const PoseProblem& p, const PolishedPose& pose) {
+    const float* r = pose.rotation;
+    const PoseRows rows{{r[0], r[1], r[2]}, {r[3], r[4], r[5]}, {r[6], r[7], r[8]}};
+    return poseError(p, rows, {pose.translation[0], pose.translation[1], pose.translation[2]});
+}
+
+// Polishes a candidate on the picture distances; it keeps its pose when nothing improves it.
+void polish(const PoseProblem& p, PolishedPose& pose) {
+    if (pose.error >= 0.0f && refinePose(p.n, p.model, p.image, p.f, pose.rotation, pose.translation) > 0) {
+        pose.error = errorOf(p, pose);
+    }
+}
+
+// The coplanar solver: follows both mirror-image solutions a plane allows, polishes them on the
+// picture distances and keeps the better. With four points the pseudo-inverse is A's own (set by
+// the caller); with more it is restricted to the plane.
 float coplanarSolver(PoseProblem& p, const cv::Mat& a, const PoseTermination& criteria, float* rotation,
                      float* translation, PoseSolveTrace& trace) {
     // The plane normal: the left singular vector of the smallest singular value.
@@ -327,37 +359,53 @@ float coplanarSolver(PoseProblem& p, const cv::Mat& a, const PoseTermination& cr
 
     const float inverseDepth1 = switched ? keptInverseDepth : w;
     const float inverseDepth2 = w;
-    const Vec3 t1 = translationOf(p, solution[0], p.f * inverseDepth1);
-    const Vec3 t2 = translationOf(p, solution[1], p.f * inverseDepth2);
-    const float error1 = poseError(p, solution[0], t1);
-    const float error2 = poseError(p, solution[1], t2);
+    PolishedPose candidates[2] = {
+        candidateOf(p, solution[0], translationOf(p, solution[0], p.f * inverseDepth1)),
+        candidateOf(p, solution[1], translationOf(p, solution[1], p.f * inverseDepth2)),
+    };
     const bool endedOnSolution1 = branch == 0;
-    const bool takeSolution1 =
-        (error1 < error2 && leastDepth[0] > 0.0f && leastDepth[1] > 0.0f) || endedOnSolution1;
-    const float error = takeSolution1 ? error1 : error2;
-    if (!(error >= 0.0f) || !std::isfinite(error)) {
+    const bool bothInFront = leastDepth[0] > 0.0f && leastDepth[1] > 0.0f;
+    bool takeSolution1 = (candidates[0].error < candidates[1].error && bothInFront) || endedOnSolution1;
+    if (switched && bothInFront) {
+        // Both mirror solutions were followed: polish both and keep the one the picture fits better
+        // (the iterations' own errors are too coarse to tell near-mirror poses apart).
+        polish(p, candidates[0]);
+        polish(p, candidates[1]);
+        takeSolution1 = candidates[0].error < candidates[1].error;
+    } else {
+        polish(p, candidates[takeSolution1 ? 0 : 1]);
+    }
+    PolishedPose chosen = candidates[takeSolution1 ? 0 : 1];
+    if (!(chosen.error >= 0.0f) || !std::isfinite(chosen.error)) {
         return -1.0f;
     }
-    trace.chosenSolution = takeSolution1 ? 1 : 2;
-    recordSolution(solution[0], t1, error1, leastDepth[0] > 0.0f, trace.solutions[0]);
-    recordSolution(solution[1], t2, error2, leastDepth[1] > 0.0f, trace.solutions[1]);
-    PoseRows chosen = takeSolution1 ? solution[0] : solution[1];
-    Vec3 chosenTranslation = takeSolution1 ? t1 : t2;
-    float r[9], t[3];
-    writePose(chosen, chosenTranslation, r, t);
-    // Several markers: polish the chosen solution on the picture distances (one marker keeps its
-    // solver's result).
-    if (p.n > 4 && refinePose(p.n, p.model, p.image, p.f, r, t) > 0) {
-        chosen = {{r[0], r[1], r[2]}, {r[3], r[4], r[5]}, {r[6], r[7], r[8]}};
-        chosenTranslation = {t[0], t[1], t[2]};
-        const float refinedError = poseError(p, chosen, chosenTranslation);
-        if (refinedError >= 0.0f && std::isfinite(refinedError)) {
-            writePose(chosen, chosenTranslation, rotation, translation);
-            return refinedError;
+    // The look-alike pose the choice passed over, kept for the caller (binding's mirror choice).
+    PolishedPose alternative = candidates[takeSolution1 ? 1 : 0];
+    bool alternativeInFront = leastDepth[takeSolution1 ? 1 : 0] > 0.0f;
+    // Seen nearly face-on, both branches can end near the same pose: try the chosen pose's mirror.
+    const float normal[3] = {u.x, u.y, u.z};
+    PolishedPose mirror;
+    if (mirrorPlanarPose(p.n, p.model, normal, chosen.rotation, chosen.translation, mirror.rotation,
+                         mirror.translation)) {
+        mirror.error = errorOf(p, mirror);
+        polish(p, mirror);
+        const bool mirrorInFront = inFrontOfCamera(p.n, p.model, mirror.rotation, mirror.translation);
+        if (mirror.error >= 0.0f && mirror.error < chosen.error && mirrorInFront) {
+            alternative = chosen;
+            alternativeInFront = true;
+            chosen = mirror;
+            takeSolution1 = !takeSolution1;
+        } else if (mirror.error >= 0.0f && mirrorInFront) {
+            alternative = mirror;
+            alternativeInFront = true;
         }
     }
-    writePose(takeSolution1 ? solution[0] : solution[1], takeSolution1 ? t1 : t2, rotation, translation);
-    return error;
+    trace.chosenSolution = takeSolution1 ? 1 : 2;
+    recordSolution(chosen, true, trace.solutions[takeSolution1 ? 0 : 1]);
+    recordSolution(alternative, alternativeInFront, trace.solutions[takeSolution1 ? 1 : 0]);
+    std::copy(chosen.rotation, chosen.rotation + 9, rotation);
+    std::copy(chosen.translation, chosen.translation + 3, translation);
+    return chosen.error;
 }
 
 } // namespace

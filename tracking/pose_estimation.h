@@ -17,13 +17,14 @@ struct PoseTermination {
     double epsilon = 0.00001;
 };
 
-// One of the two mirror solutions the coplanar solver follows, as it stood at the end.
+// One of the two look-alike poses of points in one plane.
 struct PoseSolution {
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float translation[3] = {0, 0, 0};
     // Mean re-projection error in pixels (-1 when it could not be formed).
     float error = -1.0f;
-    // True when every point lies in front of the camera under this solution's first estimate.
+    // True when every point lies in front of the camera under this pose (for the pose passed over,
+    // under its first estimate when it is the other branch).
     bool inFront = false;
 };
 
@@ -35,8 +36,8 @@ struct PoseSolveTrace {
     int passes[2] = {0, 0};
     // Solution taken by the coplanar solver: 1 or 2 (0 for the general solver).
     int chosenSolution = 0;
-    // Both solutions of the coplanar solver before any polish (solutions[0] is solution 1); unset for
-    // the general one.
+    // The coplanar solver's chosen pose (at index chosenSolution - 1) and the look-alike mirror pose
+    // it passed over (the other index), both as returned, polished; unset for the general solver.
     PoseSolution solutions[2];
 };
 

@@ -221,10 +221,13 @@ TEST(Steadying, NineteenPixelsKeepTwentyTake) {
         frame = {shifted(19)};
         steadyDetections(frame, 1, history);
         EXPECT_EQ(frame[0].corners[0].x, 100) << "19 pixels, frame " << repeat;
+        EXPECT_TRUE(frame[0].steadied);
+        EXPECT_EQ(frame[0].measuredCorners[0].x, 119) << "the corners found in the frame are kept beside";
         EXPECT_EQ(history[0].corners[0].x, 100);
     }
     frame = {shifted(20)};
     steadyDetections(frame, 1, history);
+    EXPECT_FALSE(frame[0].steadied);
     EXPECT_EQ(frame[0].corners[0].x, 120);
     EXPECT_EQ(history[0].corners[0].x, 120);
 
@@ -238,6 +241,27 @@ TEST(Steadying, NineteenPixelsKeepTwentyTake) {
     frame = {mixed};
     steadyDetections(frame, 1, history);
     EXPECT_EQ(frame[0].corners[0], cv::Point2f(130, 110));
+}
+
+TEST(Steadying, SubPixelCornersAddUpInFloatingPoint) {
+    std::array<MarkerHistoryEntry, maxMarkers> history{};
+    std::vector<MarkerDetection> frame = {recordAt(0, 0.9, 100, 100)};
+    steadyDetections(frame, 1, history);
+    // Every corner 2.45 px right and 2.45 px down: 4 * 4.9 = 19.6 keeps, 4 * 5.0 = 20 takes.
+    const auto moved = [](float d) {
+        MarkerDetection m = recordAt(0, 0.9, 100, 100);
+        for (cv::Point2f& c : m.corners) {
+            c += cv::Point2f(d, d);
+        }
+        return m;
+    };
+    frame = {moved(2.45f)};
+    steadyDetections(frame, 1, history);
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(100, 100));
+    frame = {moved(2.5f)};
+    steadyDetections(frame, 1, history);
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(102.5f, 102.5f));
+    EXPECT_EQ(history[0].corners[0], cv::Point2f(102.5f, 102.5f));
 }
 
 TEST(Steadying, MissingFrameResetsTheHistory) {

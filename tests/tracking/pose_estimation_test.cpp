@@ -48,6 +48,10 @@ TEST(EstimatePose, KnownPosesOfASquareComeBack) {
         {"tilted about x", scenegen::poseFromAngles(30, 0, 0, 20, -10, 900)},
         {"tilted and turned", scenegen::poseFromAngles(-20, 35, 60, -80, 40, 1200)},
         {"steep", scenegen::poseFromAngles(55, 10, -120, 100, 60, 700)},
+        // Nearly face-on and off the axis: the two mirror poses look almost alike.
+        {"nearly face-on, right", scenegen::poseFromAngles(4, -6, 30, 220, -80, 1300)},
+        {"nearly face-on, left", scenegen::poseFromAngles(-3, 5, 200, -240, 90, 1300)},
+        {"nearly face-on, below", scenegen::poseFromAngles(2, 3, 100, 40, -160, 1250)},
     };
     const std::vector<float> model = squareModel();
     for (const PoseCase& c : cases) {
