@@ -12,10 +12,10 @@
 
 namespace tessivo {
 
-// The pose estimator binding calls (the signature of estimatePose without the trace).
+// The pose estimator binding calls (the signature of estimatePose; trace is never null).
 using PoseEstimator = std::function<float(int pointCount, const float* objectPoints, const float* imagePoints,
                                           double focalLength, const PoseTermination& criteria,
-                                          float* rotation, float* translation)>;
+                                          float* rotation, float* translation, PoseSolveTrace* trace)>;
 
 // What binding reads from the frame: detections, registry size, threshold and camera model.
 struct BindingInputs {
@@ -26,6 +26,8 @@ struct BindingInputs {
     float viewportWidth = 0.0f;
     float viewportHeight = 0.0f;
     PoseEstimator estimate;
+    // Between two equally good mirror solutions, keep the one nearer the pose accepted before.
+    bool stablePoses = true;
 };
 
 // The criteria binding passes to pose estimation: stop on 150 passes or accuracy 0.00001.

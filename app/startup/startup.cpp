@@ -90,6 +90,7 @@ int runApplication(int argc, char** argv) {
 
     setRunConfig(readConfig("config.lua", true));
     const AppConfig& config = runConfig();
+    trackingContext().stablePoses = config.stablePoses;
     trackingContext().refineMarkers = config.refineMarkers;
     setDrawUntexturedSubsets(config.drawUntextured);
 
