@@ -16,9 +16,7 @@ BindingInputs currentBindingInputs() {
     inputs.detection = &context.detection;
     inputs.registeredMarkers = context.registry.count();
     inputs.poseErrorThreshold = context.poseErrorThreshold;
-    inputs.focalLength = cameraModel.focalLength;
-    inputs.viewportWidth = cameraModel.viewportWidth;
-    inputs.viewportHeight = cameraModel.viewportHeight;
+    inputs.camera = cameraModel;
     inputs.estimate = [](int n, const float* objectPoints, const float* imagePoints, double focalLength,
                          const PoseTermination& criteria, float* rotation, float* translation) {
         return estimatePose(n, objectPoints, imagePoints, focalLength, criteria, rotation, translation);
@@ -74,13 +72,11 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
     } catch (const std::bad_alloc&) {
         return -1.0;
     }
-    const float halfWidth = 0.5f * inputs.viewportWidth;
-    const float halfHeight = 0.5f * inputs.viewportHeight;
     for (const int pick : picks) {
         const MarkerDetection& detection = inputs.detection->detectionTable[static_cast<std::size_t>(pick)];
         for (int k = 0; k < 4; ++k) {
-            imagePoints.push_back(static_cast<float>(detection.corners[k].x) - halfWidth);
-            imagePoints.push_back(static_cast<float>(detection.corners[k].y) - halfHeight);
+            imagePoints.push_back(static_cast<float>(detection.corners[k].x));
+            imagePoints.push_back(static_cast<float>(detection.corners[k].y));
             objectPoints.push_back(detection.vertices[k].x);
             objectPoints.push_back(detection.vertices[k].y);
             objectPoints.push_back(detection.vertices[k].z);
@@ -90,10 +86,11 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float translation[3] = {0, 0, 0};
     const int pointCount = static_cast<int>(picks.size() * 4);
+    const double focalLength = toSolverImagePoints(inputs.camera, imagePoints);
     const double error =
         inputs.estimate
             ? inputs.estimate(pointCount, objectPoints.data(), imagePoints.data(),
-                              static_cast<double>(inputs.focalLength), bindingCriteria, rotation, translation)
+                              focalLength, bindingCriteria, rotation, translation)
             : -1.0;
 
     if (error >= 0.0 && error < inputs.poseErrorThreshold) { // a NaN fails both tests

@@ -1,5 +1,8 @@
 #pragma once
 // The run's settings, read once from "config.lua" before the window exists.
+#include "tracking/camera_geometry.h"
+
+#include <optional>
 #include <string>
 
 namespace tessivo {
@@ -13,6 +16,11 @@ struct AppConfig {
     int windowHeight = 480;
     std::string scriptName;     // empty until config.lua has run; then "ar.dat" or `script`
     std::string assetKeySuffix; // `assetKeySuffix` when it was 3 printable ASCII characters, else empty
+    // `cameraCalibration` when it was complete and valid; none: the default camera.
+    std::optional<CameraCalibration> cameraCalibration;
+    // Why `cameraCalibration` was refused ("fx must be a number above 0", ...); empty when it was
+    // taken or absent.
+    std::string cameraCalibrationProblem;
 };
 
 // The longest main-script name kept; longer `script` values are cut.
@@ -22,7 +30,8 @@ inline constexpr std::size_t maxScriptNameLength = 255;
 // standard libraries and unprotected: an error while it runs ends the process (message on stderr,
 // exit status 1). A missing or uncompilable file leaves every field at its default. With
 // writeEventLog set, "INFO: read config.lua..." and "OK\n\n" go to the event log around the run.
-// A valid `assetKeySuffix` also becomes the process-wide asset key suffix.
+// A valid `assetKeySuffix` also becomes the process-wide asset key suffix. A refused
+// `cameraCalibration` writes one warning line (after "OK\n\n" when writeEventLog is set).
 AppConfig readConfig(const std::string& path, bool writeEventLog = false);
 
 // Converts a Lua number to a 32-bit integer by truncation toward zero, saturating at the int range

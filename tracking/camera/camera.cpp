@@ -8,6 +8,8 @@
 
 #include <opencv2/core/utils/logger.hpp>
 
+#include <cstdio>
+
 namespace tessivo {
 namespace {
 
@@ -19,6 +21,17 @@ std::unique_ptr<CaptureSource> makeSource(std::unique_ptr<CaptureDevice> device,
     source->device = std::move(device);
     source->deviceIndex = deviceIndex;
     return source;
+}
+
+// Says so in the log when the camera delivers pictures of another size than the one asked for.
+void logDeliveredSize(CaptureSource& source, int width, int height) {
+    const CapturePicture* picture = grabFrame(&source);
+    if (picture && (picture->width != width || picture->height != height)) {
+        char line[128];
+        std::snprintf(line, sizeof line, "INFO: The camera delivers %d x %d pictures (asked for %d x %d)\n",
+                      picture->width, picture->height, width, height);
+        writeLog(line);
+    }
 }
 
 } // namespace
@@ -87,6 +100,7 @@ bool openSessionCamera(std::unique_ptr<CaptureSource>& source, const std::string
         showMessageBox("Error", "利用可能なカメラが見つかりませんでした");
         return false;
     }
+    logDeliveredSize(*source, width, height);
     writeLog("INFO: Succeed to setup capture device\n\n");
     return true;
 }
