@@ -1,7 +1,7 @@
 #pragma once
 // Where the camera picture stands on the back buffer, and the projection that draws figures onto
 // that picture with the camera that took it.
-#include "platform/math/math3d.h"
+#include "common/math/math3d.h"
 #include "tracking/camera_geometry.h"
 
 namespace tessivo {
