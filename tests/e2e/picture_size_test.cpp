@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -151,8 +152,8 @@ int acceptedCount(const std::vector<std::string>& binds) {
     return count;
 }
 
-// Share of the quad's true picture (in window pixels, shrunk by 3 pixels) that is drawn green, and
-// green pixels more than 3 pixels outside it.
+// Share of the quad's true picture (in window pixels, shrunk by 3 picture pixels) that is drawn
+// green, and green pixels more than 3 picture pixels outside it.
 struct Coverage {
     double inside = 0.0;
     int stray = 0;
@@ -168,7 +169,8 @@ Coverage quadCoverage(const cv::Mat& frame, const Pose& pose, int left, int top,
         corners.emplace_back(cvRound(left + sx * u - 0.5), cvRound(top + sy * v - 0.5));
     }
     cv::fillConvexPoly(expected, corners, cv::Scalar(255));
-    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7));
+    const int slack = static_cast<int>(std::ceil(3.0 * std::max(sx, sy)));
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * slack + 1, 2 * slack + 1));
     cv::Mat inner, outer, green;
     cv::erode(expected, inner, kernel);
     cv::dilate(expected, outer, kernel);
@@ -192,7 +194,6 @@ TEST(PictureSize, EveryWindowAndCaptureSizeBindsAsTheClipsOwnSizeAndDrawsOnThePi
     ASSERT_EQ(base.binds.size(), static_cast<std::size_t>(kClipFrames));
     const int baseAccepted = acceptedCount(base.binds);
     EXPECT_GE(baseAccepted, 150);
-    std::printf("640x480: %d of %d frames bound\n", baseAccepted, kClipFrames);
 
     struct Case {
         const char* name;
@@ -206,6 +207,7 @@ TEST(PictureSize, EveryWindowAndCaptureSizeBindsAsTheClipsOwnSizeAndDrawsOnThePi
         std::string sizeLine; // the set-up line about the delivered size, or empty
     };
     const Case cases[] = {
+        {"640x480", "resolution = {640, 480}\n", 640, 480, 0, 0, 1.0, 1.0, ""},
         {"asked 1280x720, delivered 640x480", "resolution = {1280, 720}\n", 1280, 720, 0, 0, 2.0, 1.5,
          "INFO: The camera delivers 640 x 480 pictures (asked for 1280 x 720)"},
         {"window 1280x960", "resolution = {640, 480}\nscreenX = 1280\nscreenY = 960\n", 1280, 960, 0, 0, 2.0, 2.0,
@@ -214,7 +216,7 @@ TEST(PictureSize, EveryWindowAndCaptureSizeBindsAsTheClipsOwnSizeAndDrawsOnThePi
          2.25, ""},
     };
     for (const Case& c : cases) {
-        const SizeRun run = runWithConfig(c.config);
+        const SizeRun run = c.windowWidth == kClipWidth ? base : runWithConfig(c.config);
         ASSERT_TRUE(run.result.exited && run.result.exitCode == 0) << c.name << "\n" << run.result.err;
         std::printf("%s: %d of %d frames bound\n", c.name, acceptedCount(run.binds), kClipFrames);
         EXPECT_EQ(run.binds, base.binds) << c.name;
@@ -229,11 +231,10 @@ TEST(PictureSize, EveryWindowAndCaptureSizeBindsAsTheClipsOwnSizeAndDrawsOnThePi
         for (std::size_t i = 0; i < kDumped.size(); ++i) {
             const cv::Mat& frame = run.frames[i];
             ASSERT_EQ(frame.size(), cv::Size(c.windowWidth, c.windowHeight)) << c.name;
-            cv::imwrite("/tmp/h15_" + std::to_string(c.windowWidth) + "_" + std::to_string(kDumped[i]) + ".png", frame);
             const Coverage coverage = quadCoverage(frame, truth[static_cast<std::size_t>(kDumped[i])], c.left,
                                                    c.top, c.scaleX, c.scaleY);
             EXPECT_GT(coverage.inside, 0.97) << c.name << " frame " << kDumped[i];
-            EXPECT_LT(coverage.stray, 60) << c.name << " frame " << kDumped[i];
+            EXPECT_LT(coverage.stray, 60 * c.scaleX * c.scaleY) << c.name << " frame " << kDumped[i];
             if (c.left > 0) {
                 // The bars beside the picture are black.
                 EXPECT_EQ(cv::countNonZero(frame.reshape(1)(cv::Rect(0, 0, 3 * (c.left - 1), frame.rows))), 0)
