@@ -75,8 +75,9 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
     for (const int pick : picks) {
         const MarkerDetection& detection = inputs.detection->detectionTable[static_cast<std::size_t>(pick)];
         for (int k = 0; k < 4; ++k) {
-            imagePoints.push_back(static_cast<float>(detection.corners[k].x));
-            imagePoints.push_back(static_cast<float>(detection.corners[k].y));
+            // Sub-pixel corners when refined; whole pixels (exactly as before) otherwise.
+            imagePoints.push_back(detection.corners[k].x);
+            imagePoints.push_back(detection.corners[k].y);
             objectPoints.push_back(detection.vertices[k].x);
             objectPoints.push_back(detection.vertices[k].y);
             objectPoints.push_back(detection.vertices[k].z);

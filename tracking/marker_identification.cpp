@@ -1,5 +1,7 @@
 #include "tracking/marker_identification.h"
 
+#include "tracking/corner_refinement.h"
+
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -14,13 +16,13 @@ namespace {
 
 // A candidate quad with its best match, before the identified ones are kept.
 struct CandidateRecord {
-    Quad corners{};
+    QuadF corners{};
     CandidateMatch match;
 };
 
 // Quad corners starting at corner `rotation`.
-Quad rotatedCorners(const Quad& quad, int rotation) {
-    Quad out;
+QuadF rotatedCorners(const QuadF& quad, int rotation) {
+    QuadF out;
     for (int k = 0; k < 4; ++k) {
         out[static_cast<std::size_t>(k)] = quad[static_cast<std::size_t>((rotation + k) % 4)];
     }
@@ -56,7 +58,7 @@ CandidateMatch mergeRotations(const CandidateMatch* perRotation) {
 }
 
 // Warps one rotation of a candidate and finds its best pattern.
-CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotation,
+CandidateMatch bestForRotation(const cv::Mat& image, const QuadF& quad, int rotation,
                                const MarkerRegistry& registry) {
     // One patch and one grey patch per worker thread, reused from task to task.
     thread_local cv::Mat patch;
@@ -64,6 +66,38 @@ CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotat
     warpCandidate(image, quad, rotation, patch);
     makeGreyPatch(patch, grey);
     return bestPatternFor(grey, rotation, registry);
+}
+
+// True when quad coincides with none of the quads before it in kept (every corner nearer than 5 pixels
+// under a cyclic pairing).
+bool isNewRefinedQuad(const QuadF& quad, const std::vector<QuadF>& kept) {
+    for (const QuadF& q : kept) {
+        for (std::size_t shift = 0; shift < 4; ++shift) {
+            bool allClose = true;
+            for (std::size_t j = 0; j < 4 && allClose; ++j) {
+                const cv::Point2f d = quad[(shift + j) % 4] - q[j];
+                allClose = std::hypot(d.x, d.y) < 5.0f;
+            }
+            if (allClose) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The candidates with refined corners.
+std::vector<QuadF> refinedCandidates(const cv::Mat& image, const std::vector<Quad>& candidates) {
+    cv::Mat grey;
+    cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+    std::vector<QuadF> refined(candidates.size());
+    cv::parallel_for_(cv::Range(0, static_cast<int>(candidates.size())), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) {
+            refined[static_cast<std::size_t>(i)] =
+                refineQuadCorners(grey, toQuadF(candidates[static_cast<std::size_t>(i)]));
+        }
+    });
+    return refined;
 }
 
 } // namespace
@@ -115,8 +149,8 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
     return mergeRotations(perRotation);
 }
 
-std::optional<std::vector<MarkerDetection>>
-detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detectionCount) {
+std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
+                                                          int& detectionCount, const DetectionOptions& options) {
     // Only 8-bit blue-green-red pictures can hold markers; anything else has no detections.
     if (image.empty() || image.type() != CV_8UC3) {
         detectionCount = 0;
@@ -124,10 +158,19 @@ detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detecti
     }
     std::vector<CandidateRecord> working;
     try {
-        const std::vector<Quad> candidates = findSquareCandidates(image);
-        working.resize(candidates.size());
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            working[i].corners = candidates[i];
+        const std::vector<Quad> candidates =
+            options.refineMarkers ? findExtendedSquareCandidates(image) : findSquareCandidates(image);
+        if (options.refineMarkers) {
+            const std::vector<QuadF> refined = refinedCandidates(image, candidates);
+            working.resize(refined.size());
+            for (std::size_t i = 0; i < refined.size(); ++i) {
+                working[i].corners = refined[i];
+            }
+        } else {
+            working.resize(candidates.size());
+            for (std::size_t i = 0; i < candidates.size(); ++i) {
+                working[i].corners = toQuadF(candidates[i]);
+            }
         }
     } catch (const std::bad_alloc&) {
         return std::nullopt;
@@ -135,7 +178,7 @@ detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detecti
     // With no patterns nothing can be identified, so the warps are skipped.
     if (registry.count() > 0 && !working.empty()) {
         // Each (candidate, rotation) pair is one task; the rotations' bests are then merged as bestMatch
-        // does.
+        // does. With refinement on, one warp serves all four rotations of a candidate.
         std::vector<CandidateMatch> perRotation;
         try {
             perRotation.resize(working.size() * 4);
@@ -143,8 +186,20 @@ detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detecti
             return std::nullopt;
         }
         std::atomic<bool> outOfMemory{false};
-        cv::parallel_for_(cv::Range(0, static_cast<int>(perRotation.size())), [&](const cv::Range& range) {
+        const int tasks = static_cast<int>(options.refineMarkers ? working.size() : perRotation.size());
+        cv::parallel_for_(cv::Range(0, tasks), [&](const cv::Range& range) {
             try {
+                if (options.refineMarkers) {
+                    thread_local std::array<GreyPatch, 4> rotations;
+                    for (int i = range.start; i < range.end; ++i) {
+                        warpAllRotations(image, working[static_cast<std::size_t>(i)].corners, rotations);
+                        for (int r = 0; r < 4; ++r) {
+                            perRotation[static_cast<std::size_t>(i * 4 + r)] =
+                                bestPatternFor(rotations[static_cast<std::size_t>(r)], r, registry);
+                        }
+                    }
+                    return;
+                }
                 for (int task = range.start; task < range.end; ++task) {
                     const CandidateRecord& record = working[static_cast<std::size_t>(task / 4)];
                     perRotation[static_cast<std::size_t>(task)] =
@@ -159,6 +214,21 @@ detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detecti
         }
         for (std::size_t i = 0; i < working.size(); ++i) {
             working[i].match = mergeRotations(&perRotation[i * 4]);
+        }
+    }
+    if (options.refineMarkers) {
+        // Outlines of one square found at several levels meet on the same edges once refined: a later
+        // identified candidate that coincides with an earlier one is the same sighting.
+        std::vector<QuadF> kept;
+        for (CandidateRecord& record : working) {
+            if (record.match.markerIndex < 0) {
+                continue;
+            }
+            if (isNewRefinedQuad(record.corners, kept)) {
+                kept.push_back(record.corners);
+            } else {
+                record.match = CandidateMatch{};
+            }
         }
     }
     int identified = 0;
@@ -204,10 +274,11 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
             entry = {best->corners, best->score};
             continue;
         }
-        int distance = 0;
+        // Whole-pixel corners give the exact integer sum; refined ones their sum in floating point.
+        double distance = 0.0;
         for (std::size_t k = 0; k < 4; ++k) {
-            distance += std::abs(entry.corners[k].x - best->corners[k].x) +
-                        std::abs(entry.corners[k].y - best->corners[k].y);
+            distance += std::fabs(static_cast<double>(entry.corners[k].x) - best->corners[k].x) +
+                        std::fabs(static_cast<double>(entry.corners[k].y) - best->corners[k].y);
         }
         if (distance >= steadyingDistance) {
             entry = {best->corners, best->score};
@@ -217,10 +288,10 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
     }
 }
 
-TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry,
-                             const cv::Mat& workImage) {
+TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry, const cv::Mat& workImage,
+                             const DetectionOptions& options) {
     std::optional<std::vector<MarkerDetection>> table =
-        detectMarkers(workImage, registry, state.detectionCount);
+        detectMarkers(workImage, registry, state.detectionCount, options);
     if (!table) {
         state.detectionTable.clear();
         state.hasDetectionTable = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Identification of square candidates against the registered patterns, and the per-frame tracking
 // step that publishes the frame's detections and steadies the corners of markers that barely moved.
+#include "tracking/detection_options.h"
 #include "tracking/marker_registry.h"
 #include "tracking/patch_warp.h"
 #include "tracking/square_detection.h"
@@ -17,13 +18,14 @@ namespace tessivo {
 inline constexpr double acceptanceScore = 0.6;
 // Corner movement (sum of |dx| + |dy| over the four corners) from which measured corners replace
 // the corners last accepted for a marker.
-inline constexpr int steadyingDistance = 20;
+inline constexpr double steadyingDistance = 20.0;
 
 // One identified marker square of the current frame.
 struct MarkerDetection {
-    // Work-image pixels; corner k maps onto pattern corner k (0 top-left, 1 bottom-left,
-    // 2 bottom-right, 3 top-right of the picture as its file shows it).
-    std::array<cv::Point, 4> corners{};
+    // Work-image pixels, to a fraction of a pixel when refined (whole pixels otherwise); corner k maps
+    // onto pattern corner k (0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right of the picture as
+    // its file shows it).
+    QuadF corners{};
     // The registered 3D position of each corner, filled in by trackMarkers.
     std::array<MarkerVertex, 4> vertices{};
     // Registry index of the matched pattern.
@@ -34,7 +36,7 @@ struct MarkerDetection {
 
 // The corners and score last accepted for one marker.
 struct MarkerHistoryEntry {
-    std::array<cv::Point, 4> corners{};
+    QuadF corners{};
     double score = 0.0;
 };
 
@@ -70,8 +72,10 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
 // candidate order (vertices unset) and stores their number in detectionCount; returns none when
 // memory runs out (detectionCount then holds the number found, or is unchanged when the candidates
 // themselves could not be held). An empty image or one that is not CV_8UC3 has no detections.
-std::optional<std::vector<MarkerDetection>>
-detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detectionCount);
+// options.refineMarkers adds the extra candidate search and the corner refinement.
+std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
+                                                          int& detectionCount,
+                                                          const DetectionOptions& options = {});
 
 // Result of one tracking step.
 enum class TrackingOutcome {
@@ -83,9 +87,12 @@ enum class TrackingOutcome {
 // The per-frame step on a work image (CV_8UC3 blue-green-red, rows bottom-up, viewport size):
 // publishes the detection table and count, copies each marker's registered vertices into its
 // records and steadies the best record of each marker against markerHistory.
-TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry, const cv::Mat& workImage);
+TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry, const cv::Mat& workImage,
+                             const DetectionOptions& options = {});
 
-// Steadies the detections of one frame against the history (part of trackMarkers, on its own for tests).
+// Steadies the detections of one frame against the history (part of trackMarkers, on its own for tests):
+// the best record of a marker whose corners moved less than 20 (sum of |dx| + |dy|, in floating point)
+// from the accepted ones takes the accepted corners.
 void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCount,
                       std::array<MarkerHistoryEntry, maxMarkers>& history);
 

@@ -41,6 +41,119 @@ bool canHoldQuad(const std::vector<cv::Point>& contour) {
     return static_cast<double>(box.width - 1) * static_cast<double>(box.height - 1) > minQuadArea;
 }
 
+// Coarser tolerances, as fractions of the hull's perimeter, tried in turn on the convex hull of an outline
+// whose polygon missed four corners.
+constexpr double secondChanceTolerances[] = {0.04, 0.06, 0.08};
+// Tolerances for an outline whose polygon has only 3 vertices (a corner cut by the approximation).
+constexpr double clippedCornerTolerances[] = {0.01, 0.015};
+// Opposite-side ratios a second-chance quad may have: a square seen at a grazing angle (a short side
+// nearer the camera than the other, or further off the optical axis) differs by more than ten per cent.
+constexpr double secondChanceSideRatio = 1.35;
+
+// A pentagon with one corner cut off (by an occluder or the approximation) as the quad whose corner lies
+// where the two sides next to the shortest edge meet. False when those sides do not meet beyond it.
+bool uncutCorner(const std::vector<cv::Point>& pentagon, std::vector<cv::Point>& quad) {
+    std::size_t shortest = 0;
+    for (std::size_t i = 1; i < 5; ++i) {
+        if (pointDistance(pentagon[i], pentagon[(i + 1) % 5]) <
+            pointDistance(pentagon[shortest], pentagon[(shortest + 1) % 5])) {
+            shortest = i;
+        }
+    }
+    const cv::Point2d a0 = pentagon[(shortest + 4) % 5], a1 = pentagon[shortest];
+    const cv::Point2d b0 = pentagon[(shortest + 2) % 5], b1 = pentagon[(shortest + 1) % 5];
+    const cv::Point2d da = a1 - a0, db = b1 - b0;
+    const double cross = da.x * db.y - da.y * db.x;
+    if (std::fabs(cross) < 1e-9) {
+        return false;
+    }
+    const cv::Point2d d = b0 - a0;
+    const double along = (d.x * db.y - d.y * db.x) / cross; // 1 at a1, beyond it above 1
+    const double alongB = (d.x * da.y - d.y * da.x) / cross;
+    if (along < 1.0 || alongB < 1.0 || along > 2.0 || alongB > 2.0) {
+        return false;
+    }
+    const cv::Point2d corner = a0 + da * along;
+    quad.clear();
+    for (std::size_t k = 0; k < 5; ++k) {
+        const std::size_t i = (shortest + 2 + k) % 5; // from b0 on, around to a1
+        if (i == shortest) {
+            quad.emplace_back(cvRound(corner.x), cvRound(corner.y));
+        } else if (i != (shortest + 1) % 5) {
+            quad.push_back(pentagon[i]);
+        }
+    }
+    return quad.size() == 4;
+}
+
+// The four-corner polygon of the hull of contour: its 2 % polygon when that has four vertices, a pentagon
+// with its cut corner restored, or else the first of the tolerances that gives four vertices.
+bool hullQuad(const std::vector<cv::Point>& contour, const double* tolerances, std::size_t count,
+              std::vector<cv::Point>& quad) {
+    std::vector<cv::Point> hull;
+    cv::convexHull(contour, hull);
+    if (hull.size() < 4) {
+        return false;
+    }
+    const double perimeter = cv::arcLength(hull, true);
+    cv::approxPolyDP(hull, quad, 0.02 * perimeter, true);
+    if (quad.size() == 4) {
+        return true;
+    }
+    if (quad.size() == 5) {
+        const std::vector<cv::Point> pentagon = quad;
+        if (uncutCorner(pentagon, quad)) {
+            return true;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        cv::approxPolyDP(hull, quad, tolerances[i] * perimeter, true);
+        if (quad.size() <= 4) {
+            return quad.size() == 4;
+        }
+    }
+    return false;
+}
+
+// True when the opposite sides of the 4-vertex polygon agree within secondChanceSideRatio.
+bool sidesRoughlyAgree(const std::vector<cv::Point>& quad) {
+    double side[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        side[i] = pointDistance(quad[i], quad[(i + 1) % 4]);
+    }
+    const auto agree = [](double a, double b) {
+        return b > 0.0 && a / b <= secondChanceSideRatio && b / a <= secondChanceSideRatio;
+    };
+    return agree(side[0], side[2]) && agree(side[1], side[3]);
+}
+
+// A second chance for an outline the fixed search rejected: its polygon with 5 to 8 vertices (a rounded
+// or clipped square), or 3 (a corner lost), becomes the four-corner polygon of the outline's hull; a
+// quad rejected only for its side ratios is kept when the ratios stay within secondChanceSideRatio.
+// The result must still pass the shape tests with that ratio bound.
+bool secondChanceQuad(const std::vector<cv::Point>& contour, const std::vector<cv::Point>& polygon,
+                      std::vector<cv::Point>& quad) {
+    const std::size_t vertices = polygon.size();
+    bool found = false;
+    if (vertices >= 5 && vertices <= 8) {
+        found = hullQuad(contour, secondChanceTolerances, std::size(secondChanceTolerances), quad);
+    } else if (vertices == 3) {
+        found = hullQuad(contour, clippedCornerTolerances, std::size(clippedCornerTolerances), quad);
+    } else if (vertices == 4) {
+        quad = polygon;
+        found = true;
+    }
+    if (!found || !cv::isContourConvex(quad) || !sidesRoughlyAgree(quad)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (pointDistance(quad[i], quad[(i + 1) % 4]) < minSide) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void smoothedGreyPicture(const cv::Mat& image, cv::Mat& grey) {
@@ -76,6 +189,14 @@ void smoothedGreyPicture(const cv::Mat& image, cv::Mat& grey) {
             cv::cvtColor(smoothed.rowRange(first - from, last - from), kept, cv::COLOR_BGR2GRAY);
         }
     });
+}
+
+QuadF toQuadF(const Quad& quad) {
+    QuadF out;
+    for (std::size_t k = 0; k < 4; ++k) {
+        out[k] = cv::Point2f(static_cast<float>(quad[k].x), static_cast<float>(quad[k].y));
+    }
+    return out;
 }
 
 double pointDistance(cv::Point a, cv::Point b) {
@@ -142,6 +263,19 @@ bool acceptCandidate(const std::vector<cv::Point>& polygon, std::vector<Quad>& r
     return false;
 }
 
+bool acceptSecondChance(const std::vector<cv::Point>& quad, std::vector<Quad>& result) {
+    const double area = signedPolygonArea(quad);
+    if (std::fabs(area) <= minQuadArea) {
+        return false;
+    }
+    const int direction = area > 0 ? +1 : -1;
+    if (!isNewSquare(quad, result, direction)) {
+        return false;
+    }
+    result.push_back(direction > 0 ? Quad{quad[0], quad[1], quad[2], quad[3]} : Quad{quad[3], quad[2], quad[1], quad[0]});
+    return true;
+}
+
 bool isNewSquare(const std::vector<cv::Point>& polygon, const std::vector<Quad>& collected, int direction) {
     Quad p;
     for (std::size_t j = 0; j < 4; ++j) {
@@ -162,6 +296,14 @@ bool isNewSquare(const std::vector<cv::Point>& polygon, const std::vector<Quad>&
 }
 
 std::vector<Quad> findSquareCandidates(const cv::Mat& image) {
+    return collectSquareCandidates(image, false);
+}
+
+std::vector<Quad> findExtendedSquareCandidates(const cv::Mat& image) {
+    return collectSquareCandidates(image, true);
+}
+
+std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended) {
     std::vector<Quad> result;
     const int width = image.cols & ~1;
     const int height = image.rows & ~1;
@@ -195,8 +337,20 @@ std::vector<Quad> findSquareCandidates(const cv::Mat& image) {
                              0.02 * cv::arcLength(contour, true), true);
         }
     });
-    for (const std::vector<cv::Point>& polygon : polygons) {
-        acceptCandidate(polygon, result);
+    std::vector<bool> accepted(polygons.size());
+    for (std::size_t i = 0; i < polygons.size(); ++i) {
+        accepted[i] = acceptCandidate(polygons[i], result);
+    }
+    if (!extended) {
+        return result;
+    }
+    // Second chances come after every candidate of the fixed search, so that search's own candidates
+    // keep their places.
+    std::vector<cv::Point> quad;
+    for (std::size_t i = 0; i < polygons.size(); ++i) {
+        if (!accepted[i] && secondChanceQuad(*outlines[i], polygons[i], quad)) {
+            acceptSecondChance(quad, result);
+        }
     }
     return result;
 }

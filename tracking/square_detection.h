@@ -9,11 +9,26 @@ namespace tessivo {
 
 // Four corner points of a candidate, in pixels of the input (x right, y with the row number).
 using Quad = std::array<cv::Point, 4>;
+// Four corner points to a fraction of a pixel, in the same order.
+using QuadF = std::array<cv::Point2f, 4>;
+
+// The quad's corners as floating-point points.
+QuadF toQuadF(const Quad& quad);
 
 // Smooths, greys and thresholds image (CV_8UC3 blue-green-red) at the levels 51, 102 and 153 and
 // returns every outline that passes the shape tests, once, as quads of positive signed area, in
 // acceptance order (level by level, contour list order). An odd last column or row is ignored.
 std::vector<Quad> findSquareCandidates(const cv::Mat& image);
+
+// The candidates of findSquareCandidates, in the same order, followed by those the fixed search misses:
+// an outline rejected there whose polygon has 5 to 8 vertices (a rounded or clipped square) or 3 gets
+// the four-corner polygon of its hull, and a quad rejected only for its side ratios (a square seen at a
+// grazing angle) is kept while its opposite sides agree within 35 per cent. Each added quad passes the
+// other shape tests and the area and duplicate tests.
+std::vector<Quad> findExtendedSquareCandidates(const cv::Mat& image);
+
+// findSquareCandidates (extended false) or findExtendedSquareCandidates (true).
+std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended);
 
 // The smoothed grey picture the thresholds work on: the even-sized part of image (CV_8UC3) through
 // one Gaussian pyramid step down and up, then grey. grey becomes CV_8UC1 of that even size.
@@ -31,6 +46,10 @@ bool isNewSquare(const std::vector<cv::Point>& polygon, const std::vector<Quad>&
 // 200 and new, appends it to result in positive winding (reversed when its area is negative).
 // Returns true when it was appended.
 bool acceptCandidate(const std::vector<cv::Point>& polygon, std::vector<Quad>& result);
+
+// The acceptance of a second-chance quad (4 convex vertices): |signed area| above 200 and new; appended
+// in positive winding. Returns true when it was appended.
+bool acceptSecondChance(const std::vector<cv::Point>& quad, std::vector<Quad>& result);
 
 // Euclidean distance of a and b.
 double pointDistance(cv::Point a, cv::Point b);

@@ -79,6 +79,11 @@ void readKeys(lua_State* L, AppConfig& config) {
         }
     }
     lua_pop(L, 1);
+
+    if (pushGlobal(L, "refineMarkers") == LUA_TBOOLEAN) {
+        config.refineMarkers = lua_toboolean(L, -1) != 0;
+    }
+    lua_pop(L, 1);
 }
 
 // A number field of the calibration table on top of the stack; none when absent or no number.

@@ -21,6 +21,7 @@ struct AppConfig {
     // Why `cameraCalibration` was refused ("fx must be a number above 0", ...); empty when it was
     // taken or absent.
     std::string cameraCalibrationProblem;
+    bool refineMarkers = true;  // `refineMarkers` (only a boolean changes it): sub-pixel marker detection
 };
 
 // The longest main-script name kept; longer `script` values are cut.

@@ -7,6 +7,7 @@
 #include "app/startup/camera_list.h"
 #include "platform/framework/framework.h"
 #include "platform/message_box/message_box.h"
+#include "tracking/tracking_context.h"
 
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ int runApplication(int argc, char** argv) {
 
     setRunConfig(readConfig("config.lua", true));
     const AppConfig& config = runConfig();
+    trackingContext().refineMarkers = config.refineMarkers;
 
     setDeviceCreatedCallback(onDeviceCreated, nullptr);
     setDeviceResetCallback(onDeviceReset, nullptr);

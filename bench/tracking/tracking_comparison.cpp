@@ -1,6 +1,7 @@
 // Compares our tracking step with OpenCV's ArUco detector on the same generated frames, and our pose
 // solver with cv::solvePnP on the same noisy corners. Prints figures and ratios measured in this run;
-// the last line is "summary 640x480 markers=8 ratio=R ours_rate=A aruco_rate=B".
+// the last line is "summary 640x480 markers=8 ratio=R ours_rate=A aruco_rate=B". With the environment
+// variable TESSIVO_BENCH_REACH_ONLY set, only the reach and corner accuracy table is printed.
 #include "tools/scenegen/scene_generator.h"
 #include "tracking/marker_identification.h"
 #include "tracking/pose_estimation.h"
@@ -46,7 +47,8 @@ MarkerRegistry registryOfArucoMarkers(int count) {
     return registry;
 }
 
-// Degradation and tilt of one test level.
+// Degradation and tilt of one test level; with a side range, each marker's distance is drawn so that
+// its side spans that many pixels, and the grid shrinks with the distance.
 struct Level {
     const char* name;
     double blur;
@@ -54,6 +56,8 @@ struct Level {
     double tilt;
     double gain;
     double shadow;
+    double smallestSidePx = 0.0;
+    double largestSidePx = 0.0;
 };
 
 // Eight markers (ids 0..7) in a 4 x 2 grid, each turned and tilted a little differently.
@@ -77,8 +81,17 @@ scenegen::SceneSpec sceneOf(int width, int height, const Level& level, int frame
         marker.picture = arucoPicture(m);
         marker.side = 100.0f;
         marker.margin = 0.2f;
-        marker.pose = scenegen::poseFromAngles(tiltX, tiltY, rng.uniform(0.0, 360.0), x, y,
-                                               1300.0 + rng.uniform(-50.0, 50.0));
+        // Drawn in the order the frames have always used: the distance's jitter, then the turn.
+        const double jitter = rng.uniform(-50.0, 50.0);
+        const double turn = rng.uniform(0.0, 360.0);
+        double z = 1300.0 + jitter;
+        if (level.largestSidePx > 0.0) {
+            const double sidePx =
+                level.smallestSidePx + (jitter + 50.0) / 100.0 * (level.largestSidePx - level.smallestSidePx);
+            z = focal * marker.side / sidePx;
+        }
+        const double spread = level.largestSidePx > 0.0 ? z / 1300.0 : 1.0;
+        marker.pose = scenegen::poseFromAngles(tiltX, tiltY, turn, x * spread, y * spread, z);
         spec.markers.push_back(marker);
     }
     return spec;
@@ -230,6 +243,77 @@ void compare(int width, int height, const Level& level, const MarkerRegistry& re
     }
 }
 
+// The four detectors compared for reach and corner accuracy on the same frames.
+struct DetectorTallies {
+    Tally refined;   // ours, refineMarkers true
+    Tally plain;     // ours, refineMarkers false
+    Tally aruco;     // ArUco, default parameters
+    Tally arucoSubpix; // ArUco, CORNER_REFINE_SUBPIX
+};
+
+// Detection rate, corner error, false identifications and misplaced detections of every detector over
+// `frames` frames of one level (no timing).
+DetectorTallies compareReach(const Level& level, const MarkerRegistry& registry, int frames) {
+    const cv::Ptr<cv::aruco::DetectorParameters> defaults = cv::aruco::DetectorParameters::create();
+    const cv::Ptr<cv::aruco::DetectorParameters> subpix = cv::aruco::DetectorParameters::create();
+    subpix->cornerRefinementMethod = cv::aruco::CORNER_REFINE_SUBPIX;
+    DetectorTallies tallies;
+    for (int f = 0; f < frames; ++f) {
+        const scenegen::SceneFrame frame = scenegen::renderScene(sceneOf(640, 480, level, f));
+        std::vector<std::array<cv::Point2d, 4>> workTruth, displayTruth;
+        for (const scenegen::MarkerTruth& t : frame.truth) {
+            workTruth.push_back(t.workCorners);
+            displayTruth.push_back(t.displayCorners);
+        }
+        for (const bool refine : {true, false}) {
+            DetectionState state;
+            trackMarkers(state, registry, frame.workImage, DetectionOptions{refine});
+            score(ourDetections(state.detectionTable), workTruth, refine ? tallies.refined : tallies.plain);
+        }
+        for (const bool refine : {false, true}) {
+            std::vector<std::vector<cv::Point2f>> corners, rejected;
+            std::vector<int> ids;
+            cv::aruco::detectMarkers(frame.displayImage, dictionary(), corners, ids, refine ? subpix : defaults,
+                                     rejected);
+            score(arucoDetections(corners, ids), displayTruth, refine ? tallies.arucoSubpix : tallies.aruco);
+        }
+    }
+    return tallies;
+}
+
+void printTally(const char* name, const Tally& t) {
+    std::printf(" %s: rate=%.3f corner_px=%.3f false_ids=%d misplaced=%d", name, t.rate(), t.cornerError(),
+                t.falseIds, t.misplaced);
+}
+
+// Reach and corner accuracy per level, ours with refinement on and off beside ArUco default and SUBPIX;
+// ends with the worst margins of ours (refinement on) against ArUco over all levels.
+void reportReach(const std::vector<Level>& levels, const MarkerRegistry& registry, int frames) {
+    std::printf("# reach and corner accuracy at 640x480, 8 markers registered, %d frames x 8 markers per level\n",
+                frames);
+    double worstCornerRatio = 0.0;
+    double worstRateMargin = 1.0;
+    int falseIds = 0;
+    int misplaced = 0;
+    for (const Level& level : levels) {
+        const DetectorTallies t = compareReach(level, registry, frames);
+        std::printf("reach %-20s", level.name);
+        printTally("ours_refined", t.refined);
+        printTally("| ours_plain", t.plain);
+        printTally("| aruco", t.aruco);
+        printTally("| aruco_subpix", t.arucoSubpix);
+        std::printf("\n");
+        if (t.arucoSubpix.cornerError() > 0.0) {
+            worstCornerRatio = std::max(worstCornerRatio, t.refined.cornerError() / t.arucoSubpix.cornerError());
+        }
+        worstRateMargin = std::min(worstRateMargin, t.refined.rate() - std::max(t.aruco.rate(), t.arucoSubpix.rate()));
+        falseIds += t.refined.falseIds;
+        misplaced += t.refined.misplaced;
+    }
+    std::printf("reach worst corner_ratio_vs_subpix=%.3f rate_margin=%.3f false_ids=%d misplaced=%d\n",
+                worstCornerRatio, worstRateMargin, falseIds, misplaced);
+}
+
 double rotationErrorDegrees(const cv::Matx33d& estimate, const cv::Matx33d& truth) {
     const cv::Matx33d difference = estimate * truth.t();
     const double cosine = std::clamp((cv::trace(difference) - 1.0) / 2.0, -1.0, 1.0);
@@ -337,10 +421,14 @@ int main() {
     const int registered[4] = {1, 8, 32, 128};
     double summaryRatio = 0.0;
 
+    const bool reachOnly = std::getenv("TESSIVO_BENCH_REACH_ONLY") != nullptr;
     std::printf("# tracking step time per frame (median of 25 runs, 8 clean frames, 8 markers visible), ours "
                 "vs ArUco DICT_6X6_250\n");
     for (const auto& size : sizes) {
         for (int count : registered) {
+            if (reachOnly) {
+                break;
+            }
             const MarkerRegistry registry = registryOfArucoMarkers(count);
             Tally ours, aruco;
             compare(size[0], size[1], clean, registry, 8, 25, ours, aruco);
@@ -354,7 +442,7 @@ int main() {
     }
 
     std::printf("# detection at 640x480 with 8 markers registered, 12 frames x 8 markers per level\n");
-    const Level levels[] = {
+    const std::vector<Level> levels = {
         clean,
         {"blur1", 1.0, 0, 0, 1.0, 0},
         {"blur2", 2.0, 0, 0, 1.0, 0},
@@ -370,6 +458,15 @@ int main() {
         {"blur1+noise5+tilt30", 1.0, 5, 30, 1.0, 0},
     };
     const MarkerRegistry eight = registryOfArucoMarkers(8);
+    std::vector<Level> reachLevels = levels;
+    reachLevels.push_back({"small15-30", 0, 0, 0, 1.0, 0, 15, 30});
+    reachLevels.push_back({"small30-60", 0, 0, 0, 1.0, 0, 30, 60});
+    reachLevels.push_back({"small15-30+blur1", 1.0, 0, 0, 1.0, 0, 15, 30});
+    reachLevels.push_back({"small30-60+noise10", 0, 10, 0, 1.0, 0, 30, 60});
+    reportReach(reachLevels, eight, 12);
+    if (reachOnly) {
+        return 0;
+    }
     Tally oursAll, arucoAll;
     for (const Level& level : levels) {
         Tally ours, aruco;

@@ -101,6 +101,25 @@ TEST(Config, AssetKeySuffixTakenOnlyWhenValid) {
     setAssetKeySuffix(defaultAssetKeySuffix);
 }
 
+TEST(Config, RefineMarkersOnlyABooleanChanges) {
+    struct Case {
+        const char* text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"refineMarkers = false", false},
+        {"refineMarkers = true", true},
+        {"refineMarkers = 0", true},       // a number is no boolean
+        {"refineMarkers = 'false'", true}, // nor is a text
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), c.text));
+        EXPECT_EQ(readConfig(dir.file("config.lua")).refineMarkers, c.expected) << c.text;
+    }
+}
+
 TEST(Config, ChunkRunsWithoutStandardLibraries) {
     // Only after the chunk has run are the libraries opened; a chunk that looks for them sees nil.
     test::TempDir dir;

@@ -182,9 +182,9 @@ TEST(DemoClip, PosesFromTheScriptsTableCornersAreAcceptedAndTrue) {
                 }
                 const std::array<float, 12> vertices = tableVertices(m);
                 model.insert(model.end(), vertices.begin(), vertices.end());
-                for (const cv::Point& corner : d.corners) {
-                    image.push_back(static_cast<float>(corner.x) - 320.0f);
-                    image.push_back(static_cast<float>(corner.y) - 240.0f);
+                for (const cv::Point2f& corner : d.corners) {
+                    image.push_back(corner.x - 320.0f);
+                    image.push_back(corner.y - 240.0f);
                 }
                 // One marker alone gives the table's pose: its origin is 80 units beside the marker.
                 float rotation[9], translation[3];

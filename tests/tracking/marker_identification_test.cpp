@@ -201,7 +201,7 @@ MarkerDetection recordAt(int markerIndex, double score, int x, int y) {
     MarkerDetection d;
     d.markerIndex = markerIndex;
     d.score = score;
-    d.corners = {cv::Point(x, y), cv::Point(x, y + 50), cv::Point(x + 50, y + 50), cv::Point(x + 50, y)};
+    d.corners = {toQuadF({cv::Point(x, y), cv::Point(x, y + 50), cv::Point(x + 50, y + 50), cv::Point(x + 50, y)})};
     return d;
 }
 
@@ -230,14 +230,14 @@ TEST(Steadying, NineteenPixelsKeepTwentyTake) {
 
     // Mixed directions add up as |dx| + |dy|: 10 + 9 = 19 keeps, 10 + 10 = 20 takes.
     MarkerDetection mixed = recordAt(0, 0.9, 100, 100);
-    mixed.corners[0] = {130, 109};
+    mixed.corners[0] = {130.0f, 109.0f};
     frame = {mixed};
     steadyDetections(frame, 1, history);
-    EXPECT_EQ(frame[0].corners[0], cv::Point(120, 100));
-    mixed.corners[0] = {130, 110};
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(120, 100));
+    mixed.corners[0] = {130.0f, 110.0f};
     frame = {mixed};
     steadyDetections(frame, 1, history);
-    EXPECT_EQ(frame[0].corners[0], cv::Point(130, 110));
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(130, 110));
 }
 
 TEST(Steadying, MissingFrameResetsTheHistory) {
@@ -263,13 +263,13 @@ TEST(Steadying, OnlyTheBestRecordOfAMarkerIsSteadied) {
     // Two prints near the accepted place: the better (second) is steadied, the first keeps its corners.
     frame = {recordAt(0, 0.7, 102, 100), recordAt(0, 0.9, 101, 101)};
     steadyDetections(frame, 1, history);
-    EXPECT_EQ(frame[0].corners[0], cv::Point(102, 100));
-    EXPECT_EQ(frame[1].corners[0], cv::Point(100, 100));
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(102, 100));
+    EXPECT_EQ(frame[1].corners[0], cv::Point2f(100, 100));
     // Equal scores: the earlier record is the best one.
     frame = {recordAt(0, 0.9, 101, 100), recordAt(0, 0.9, 102, 100)};
     steadyDetections(frame, 1, history);
-    EXPECT_EQ(frame[0].corners[0], cv::Point(100, 100));
-    EXPECT_EQ(frame[1].corners[0], cv::Point(102, 100));
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(100, 100));
+    EXPECT_EQ(frame[1].corners[0], cv::Point2f(102, 100));
     // The history keeps the score of its acceptance while steadying.
     EXPECT_EQ(history[0].score, 0.8);
 }
