@@ -26,10 +26,12 @@ constexpr double kQuadHalf = 60.0;
 const scenegen::SceneCamera kCamera{600.0, 600.0, 300.0, 260.0, {-0.2, 0.0, 0.0, 0.0, 0.0}};
 const std::vector<int> kDumped = {5, 17, 29, 41};
 
-// The marker's path: round the view, near its edges and corners where the lens bends most, turning.
+// The marker's path: round the view, out where the lens bends most, turning. It stays tilted by
+// 20 degrees or more: seen nearly face-on, the four-point solver's two mirror solutions meet and its
+// error there has nothing to do with the camera.
 scenegen::ScenePose poseAt(int frame) {
     const double phase = 2.0 * 3.14159265358979 * frame / kFrames;
-    return scenegen::poseFromAngles(25.0 * std::sin(phase * 2.0), 20.0 * std::cos(phase), 15.0 * std::sin(phase),
+    return scenegen::poseFromAngles(-30.0 + 10.0 * std::sin(phase * 2.0), 20.0 * std::cos(phase), 15.0 * std::sin(phase),
                                     210.0 * std::cos(phase), 130.0 * std::sin(phase), 560.0 + 60.0 * std::sin(3.0 * phase));
 }
 
@@ -219,11 +221,6 @@ TEST(CalibratedCamera, TheCalibratedCameraBindsTheTruePoseAndTheDefaultOneDoesNo
     for (int f = 0; f < kFrames; ++f) {
         const double c = originError(calibrated.binds[static_cast<std::size_t>(f)], f);
         const double p = originError(plain.binds[static_cast<std::size_t>(f)], f);
-        if (f < 6) {
-            const auto& t = poseAt(f).translation;
-            const Bind& b = calibrated.binds[static_cast<std::size_t>(f)];
-            std::printf("DBG %d e=%.3f origin %.2f %.2f %.2f truth %.2f %.2f %.2f\n", f, b.error, b.origin[0], b.origin[1], b.origin[2], t[0], t[1], t[2]);
-        }
         calibratedWithin += c < 0.01 ? 1 : 0;
         plainWithin += p < 0.01 ? 1 : 0;
         if (std::isfinite(c)) {
