@@ -1,6 +1,7 @@
 // A clip taken by a camera with its own geometry (focal length 600, principal point off the centre,
 // barrel distortion): with that camera in config.lua the viewer binds the marker at its true pose
 // and draws the figure's base on the marker; with the default camera it does not.
+#include "tests/e2e/figure_scene_support.h"
 #include "tests/support/test_support.h"
 #include "tools/scenegen/scene_generator.h"
 
@@ -35,12 +36,6 @@ scenegen::ScenePose poseAt(int frame) {
                                     210.0 * std::cos(phase), 130.0 * std::sin(phase), 560.0 + 60.0 * std::sin(3.0 * phase));
 }
 
-std::string pngBytes(const cv::Mat& picture) {
-    std::vector<unsigned char> bytes;
-    EXPECT_TRUE(cv::imencode(".png", picture, bytes));
-    return std::string(bytes.begin(), bytes.end());
-}
-
 void writeClip(const std::string& folder, const cv::Mat& markerPicture) {
     cv::Mat grey, background;
     cv::cvtColor(scenegen::makeTexturedBackground(kWidth, kHeight, 5), grey, cv::COLOR_BGR2GRAY);
@@ -63,58 +58,19 @@ void writeClip(const std::string& folder, const cv::Mat& markerPicture) {
     }
 }
 
-// A flat green quad over the marker: the figure's base.
-std::string quadModelText() {
-    char text[1024];
-    std::snprintf(text, sizeof text,
-                  "xof 0303txt 0032\n"
-                  "Frame Body {\n"
-                  " FrameTransformMatrix { 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n"
-                  " Mesh Quad {\n"
-                  "  4; %g;%g;0.0;, %g;%g;0.0;, %g;%g;0.0;, %g;%g;0.0;;\n"
-                  "  2; 3;0,1,2;, 3;0,2,3;;\n"
-                  "  MeshNormals { 1; 0.0;0.0;-1.0;; 2; 3;0,0,0;, 3;0,0,0;; }\n"
-                  "  MeshTextureCoords { 4; 0;0;, 0;1;, 1;1;, 1;0;; }\n"
-                  "  MeshMaterialList { 1; 2; 0,0;;\n"
-                  "   Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
-                  "    TextureFilename { \"green.png\"; }\n"
-                  "   }\n"
-                  "  }\n"
-                  " }\n"
-                  "}\n",
-                  -kQuadHalf, kQuadHalf, -kQuadHalf, -kQuadHalf, kQuadHalf, -kQuadHalf, kQuadHalf, kQuadHalf);
-    return text;
-}
-
 std::string sceneScript() {
-    std::string script = "camera = 'clip:clip/%04d.png@25'\n"
-                         "function init()\n"
-                         "  marker = AR.loadMarker('marker.png')\n";
-    const float h = kMarkerSide / 2.0f;
-    const float corners[4][2] = {{-h, h}, {-h, -h}, {h, -h}, {h, h}};
-    for (int k = 0; k < 4; ++k) {
-        script += "  AR.setMarkerVertex(marker, " + std::to_string(k) + ", " + std::to_string(corners[k][0]) +
-                  ", " + std::to_string(corners[k][1]) + ", 0)\n";
-    }
-    script += "  figure = AR.newFigure('quad')\n"
-              "  AR.loadModel(figure, 'quad.x')\n"
-              "end\n"
-              "function main()\n"
-              "  local e = AR.bindFigure(figure, marker)\n"
-              "  local x, y, z = AR.getOrigin(figure)\n"
-              "  io.write(string.format('bind %.6f %.5f %.5f %.5f\\n', e, x, y, z))\n"
-              "end\n";
-    return script;
+    return "camera = 'clip:clip/%04d.png@25'\n"
+           "function init()\n" +
+           registerMarkerLines("marker.png", kMarkerSide / 2.0) +
+           "  figure = AR.newFigure('quad')\n"
+           "  AR.loadModel(figure, 'quad.x')\n"
+           "end\n" +
+           printingBindMain;
 }
-
-struct Bind {
-    double error = -1.0;
-    cv::Vec3d origin;
-};
 
 struct CameraRun {
     RunResult result;
-    std::vector<Bind> binds;
+    std::vector<PrintedBind> binds;
     std::vector<cv::Mat> frames; // kDumped order
 };
 
@@ -124,36 +80,17 @@ CameraRun runClip(const std::string& config) {
     std::filesystem::create_directory(scene.dir.file("clip"));
     writeClip(scene.dir.file("clip"), markerPicture);
     EXPECT_TRUE(writeEncipheredFile(scene.dir.file("marker.png"), pngBytes(markerPicture)));
-    EXPECT_TRUE(writeEncipheredFile(scene.dir.file("quad.x"), quadModelText()));
-    EXPECT_TRUE(writeEncipheredFile(scene.dir.file("green.png"),
-                                    pngBytes(cv::Mat(16, 16, CV_8UC3, cv::Scalar(0, 255, 0)))));
-    std::string dumps;
-    for (int frame : kDumped) {
-        if (!dumps.empty()) {
-            dumps += ',';
-        }
-        dumps += std::to_string(frame);
-    }
+    writeGreenQuadFigure(scene.dir.path(), kQuadHalf);
     CameraRun run;
     run.result = scene.run({"-quitafterframe:" + std::to_string(kFrames), "-constantframetime:0.04",
-                            "-dumpframes:" + dumps + ":" + scene.dir.path()});
-    std::istringstream out(run.result.out);
-    for (std::string line; std::getline(out, line);) {
-        std::istringstream words(line);
-        std::string word;
-        Bind bind;
-        if (words >> word >> bind.error >> bind.origin[0] >> bind.origin[1] >> bind.origin[2] && word == "bind") {
-            run.binds.push_back(bind);
-        }
-    }
-    for (int frame : kDumped) {
-        run.frames.push_back(readPicture(scene.dir.file("frame-" + std::to_string(frame) + ".png")));
-    }
+                            dumpFramesSwitch(kDumped, scene.dir.path())});
+    run.binds = readPrintedBinds(run.result.out);
+    run.frames = readDumpedFrames(scene.dir.path(), kDumped);
     return run;
 }
 
 // Relative distance of the bound origin from the true marker centre; infinite when not bound.
-double originError(const Bind& bind, int frame) {
+double originError(const PrintedBind& bind, int frame) {
     if (bind.error < 0.0) {
         return INFINITY;
     }
@@ -176,8 +113,7 @@ cv::Point2d idealPixel(const scenegen::ScenePose& pose, double x, double y) {
 // Largest distance between a true corner of the quad and the nearest corner of the drawn green
 // outline; infinite when no four-cornered green outline is found.
 double baseCornerDistance(const cv::Mat& frame, const scenegen::ScenePose& pose) {
-    cv::Mat green;
-    cv::inRange(frame, cv::Scalar(0, 120, 0), cv::Scalar(90, 255, 90), green);
+    cv::Mat green = greenPixels(frame);
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(green, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     if (contours.empty()) {

@@ -1,6 +1,7 @@
 // The demo's camera clip played with other window and capture sizes: the camera model follows the
 // picture, so every frame binds exactly as at the clip's own size, and the figure is drawn onto
 // the picture wherever the window shows it (stretched, enlarged, or full screen with bars).
+#include "tests/e2e/figure_scene_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -60,56 +61,19 @@ std::vector<Pose> markerZeroTruth() {
     return poses;
 }
 
-// A green quad over the marker, 100 units wide, as the figure.
-std::string quadModelText() {
-    return "xof 0303txt 0032\n"
-           "Frame Body {\n"
-           " FrameTransformMatrix { 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n"
-           " Mesh Quad {\n"
-           "  4; -50.0;50.0;0.0;, -50.0;-50.0;0.0;, 50.0;-50.0;0.0;, 50.0;50.0;0.0;;\n"
-           "  2; 3;0,1,2;, 3;0,2,3;;\n"
-           "  MeshNormals { 1; 0.0;0.0;-1.0;; 2; 3;0,0,0;, 3;0,0,0;; }\n"
-           "  MeshTextureCoords { 4; 0;0;, 0;1;, 1;1;, 1;0;; }\n"
-           "  MeshMaterialList { 1; 2; 0,0;;\n"
-           "   Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
-           "    TextureFilename { \"green.png\"; }\n"
-           "   }\n"
-           "  }\n"
-           " }\n"
-           "}\n";
-}
-
 std::string sceneScript() {
-    std::string script = "camera = 'clip:" + demoClipFolder() + "/frame_%04d.png@30'\n"
-                         "function init()\n"
-                         "  marker = AR.loadMarker('marker_a.png')\n";
-    const double corners[4][2] = {{-kMarkerHalf, kMarkerHalf}, {-kMarkerHalf, -kMarkerHalf},
-                                  {kMarkerHalf, -kMarkerHalf}, {kMarkerHalf, kMarkerHalf}};
-    for (int k = 0; k < 4; ++k) {
-        script += "  AR.setMarkerVertex(marker, " + std::to_string(k) + ", " + std::to_string(corners[k][0]) +
-                  ", " + std::to_string(corners[k][1]) + ", 0)\n";
-    }
-    script += "  figure = AR.newFigure('quad')\n"
-              "  AR.loadModel(figure, 'quad.x')\n"
-              "end\n"
-              "function main()\n"
-              "  local e = AR.bindFigure(figure, marker)\n"
-              "  local x, y, z = AR.getOrigin(figure)\n"
-              "  io.write(string.format('bind %.6f %.4f %.4f %.4f\\n', e, x, y, z))\n"
-              "end\n";
-    return script;
-}
-
-std::string pngBytes(const cv::Mat& picture) {
-    std::vector<unsigned char> bytes;
-    EXPECT_TRUE(cv::imencode(".png", picture, bytes));
-    return std::string(bytes.begin(), bytes.end());
+    return "camera = 'clip:" + demoClipFolder() + "/frame_%04d.png@30'\n" +
+           "function init()\n" + registerMarkerLines("marker_a.png", kMarkerHalf) +
+           "  figure = AR.newFigure('quad')\n"
+           "  AR.loadModel(figure, 'quad.x')\n"
+           "end\n" +
+           printingBindMain;
 }
 
 struct SizeRun {
     RunResult result;
-    std::vector<std::string> binds; // one "bind ..." line per frame
-    std::vector<cv::Mat> frames;    // kDumped order
+    std::vector<PrintedBind> binds;
+    std::vector<cv::Mat> frames; // kDumped order
     std::vector<std::string> log;
 };
 
@@ -117,37 +81,21 @@ SizeRun runWithConfig(const std::string& config) {
     const SceneDir scene(config, sceneScript());
     std::filesystem::copy(std::string(TESSIVO_BINARY_DIR) + "/examples/demo/marker_a.png",
                           scene.dir.file("marker_a.png"));
-    EXPECT_TRUE(writeEncipheredFile(scene.dir.file("quad.x"), quadModelText()));
-    EXPECT_TRUE(writeEncipheredFile(scene.dir.file("green.png"),
-                                    pngBytes(cv::Mat(16, 16, CV_8UC3, cv::Scalar(0, 255, 0)))));
-    std::string dumps;
-    for (int frame : kDumped) {
-        if (!dumps.empty()) {
-            dumps += ',';
-        }
-        dumps += std::to_string(frame);
-    }
+    writeGreenQuadFigure(scene.dir.path(), 50.0);
     SizeRun run;
     run.result = scene.run({"-quitafterframe:" + std::to_string(kClipFrames), "-constantframetime:0.0333333",
-                            "-dumpframes:" + dumps + ":" + scene.dir.path()},
+                            dumpFramesSwitch(kDumped, scene.dir.path())},
                            240.0);
-    std::istringstream out(run.result.out);
-    for (std::string line; std::getline(out, line);) {
-        if (line.rfind("bind ", 0) == 0) {
-            run.binds.push_back(line);
-        }
-    }
-    for (int frame : kDumped) {
-        run.frames.push_back(readPicture(scene.dir.file("frame-" + std::to_string(frame) + ".png")));
-    }
+    run.binds = readPrintedBinds(run.result.out);
+    run.frames = readDumpedFrames(scene.dir.path(), kDumped);
     run.log = scene.log();
     return run;
 }
 
-int acceptedCount(const std::vector<std::string>& binds) {
+int acceptedCount(const std::vector<PrintedBind>& binds) {
     int count = 0;
-    for (const std::string& line : binds) {
-        count += line.rfind("bind -1.", 0) == 0 ? 0 : 1;
+    for (const PrintedBind& bind : binds) {
+        count += bind.error >= 0.0 ? 1 : 0;
     }
     return count;
 }
@@ -171,10 +119,10 @@ Coverage quadCoverage(const cv::Mat& frame, const Pose& pose, int left, int top,
     cv::fillConvexPoly(expected, corners, cv::Scalar(255));
     const int slack = static_cast<int>(std::ceil(3.0 * std::max(sx, sy)));
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * slack + 1, 2 * slack + 1));
-    cv::Mat inner, outer, green;
+    cv::Mat inner, outer;
     cv::erode(expected, inner, kernel);
     cv::dilate(expected, outer, kernel);
-    cv::inRange(frame, cv::Scalar(0, 120, 0), cv::Scalar(90, 255, 90), green);
+    const cv::Mat green = greenPixels(frame);
     Coverage coverage;
     coverage.inside = cv::countNonZero(green & inner) / static_cast<double>(std::max(1, cv::countNonZero(inner)));
     coverage.stray = cv::countNonZero(green & ~outer);
