@@ -11,7 +11,7 @@ namespace {
 // Refinement passes: the second samples across the sides found by the first, with a shorter reach.
 constexpr int passCount = 2;
 // Edge samples per side at most; more add time, not accuracy.
-constexpr int maxSamplesPerSide = 24;
+constexpr int maxSamplesPerSide = 16;
 // Fewest samples a side needs to be fitted.
 constexpr int minSamplesPerSide = 4;
 // Smallest step across an edge (grey levels between the samples one pixel either side) that counts.
@@ -225,19 +225,26 @@ double shortestSide(const QuadF& quad) {
 } // namespace
 
 double largestCornerMove(double side) {
-    return std::clamp(0.2 * side, 3.0, 8.0);
+    return std::clamp(0.3 * side, 3.0, 8.0);
 }
 
 QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad) {
+    return refineCorners(grey, quad).corners;
+}
+
+CornerRefinement refineCorners(const cv::Mat& grey, const QuadF& quad) {
+    CornerRefinement outcome;
+    outcome.corners = quad;
     if (grey.type() != CV_8UC1 || grey.cols < 2 || grey.rows < 2) {
-        return quad;
+        return outcome;
     }
     const double side = shortestSide(quad);
     if (!(side >= 2.0 * minSamplesPerSide)) {
-        return quad;
+        return outcome;
     }
     const double moveLimit = largestCornerMove(side);
     QuadF current = quad;
+    bool refined[4] = {false, false, false, false};
     for (int pass = 0; pass < passCount; ++pass) {
         // The first pass reaches far enough for the outline's offset from the edge; the second works
         // close to the lines the first found.
@@ -258,6 +265,9 @@ QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad) {
         // One polarity for the whole square (dark on bright, or bright on dark): a side whose outline lies
         // inside a thin border would otherwise take the edge of the cells within for its own.
         const float direction = polarity >= 0.0 ? 1.0f : -1.0f;
+        if (pass == 0) {
+            outcome.darkInside = polarity > 0.0;
+        }
         Line lines[4];
         bool found[4];
         for (std::size_t k = 0; k < 4; ++k) {
@@ -276,10 +286,15 @@ QuadF refineQuadCorners(const cv::Mat& grey, const QuadF& quad) {
                 continue;
             }
             next[k] = cv::Point2f(static_cast<float>(corner.x), static_cast<float>(corner.y));
+            refined[k] = true;
         }
         current = next;
     }
-    return current;
+    for (const bool done : refined) {
+        outcome.refinedCorners += done ? 1 : 0;
+    }
+    outcome.corners = current;
+    return outcome;
 }
 
 } // namespace tessivo

@@ -86,18 +86,28 @@ bool isNewRefinedQuad(const QuadF& quad, const std::vector<QuadF>& kept) {
     return true;
 }
 
-// The candidates with refined corners.
-std::vector<QuadF> refinedCandidates(const cv::Mat& image, const std::vector<Quad>& candidates) {
-    cv::Mat grey;
-    cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-    std::vector<QuadF> refined(candidates.size());
-    cv::parallel_for_(cv::Range(0, static_cast<int>(candidates.size())), [&](const cv::Range& range) {
+// The candidates with refined corners on grey, the picture's grey form. A second chance is kept only when
+// all its corners refine (a printed square's four sides are straight edges, a rounded blob's are not) and
+// it is darker than its surround, as a printed marker's border is.
+std::vector<QuadF> refinedCandidates(const cv::Mat& grey, const SquareCandidates& candidates) {
+    std::vector<QuadF> refined(candidates.quads.size());
+    std::vector<char> keep(candidates.quads.size(), 1);
+    cv::parallel_for_(cv::Range(0, static_cast<int>(candidates.quads.size())), [&](const cv::Range& range) {
         for (int i = range.start; i < range.end; ++i) {
-            refined[static_cast<std::size_t>(i)] =
-                refineQuadCorners(grey, toQuadF(candidates[static_cast<std::size_t>(i)]));
+            const auto k = static_cast<std::size_t>(i);
+            const CornerRefinement outcome = refineCorners(grey, toQuadF(candidates.quads[k]));
+            refined[k] = outcome.corners;
+            keep[k] = k < candidates.fixedCount || (outcome.refinedCorners == 4 && outcome.darkInside);
         }
     });
-    return refined;
+    std::vector<QuadF> kept;
+    kept.reserve(refined.size());
+    for (std::size_t k = 0; k < refined.size(); ++k) {
+        if (keep[k]) {
+            kept.push_back(refined[k]);
+        }
+    }
+    return kept;
 }
 
 } // namespace
@@ -157,16 +167,18 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
         return std::vector<MarkerDetection>{};
     }
     std::vector<CandidateRecord> working;
+    cv::Mat grey; // the full-resolution grey picture, with refinement on
     try {
-        const std::vector<Quad> candidates =
-            options.refineMarkers ? findExtendedSquareCandidates(image) : findSquareCandidates(image);
         if (options.refineMarkers) {
-            const std::vector<QuadF> refined = refinedCandidates(image, candidates);
+            cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+            const SquareCandidates candidates = findExtendedSquareCandidates(grey);
+            const std::vector<QuadF> refined = refinedCandidates(grey, candidates);
             working.resize(refined.size());
             for (std::size_t i = 0; i < refined.size(); ++i) {
                 working[i].corners = refined[i];
             }
         } else {
+            const std::vector<Quad> candidates = findSquareCandidates(image);
             working.resize(candidates.size());
             for (std::size_t i = 0; i < candidates.size(); ++i) {
                 working[i].corners = toQuadF(candidates[i]);
@@ -178,7 +190,7 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
     // With no patterns nothing can be identified, so the warps are skipped.
     if (registry.count() > 0 && !working.empty()) {
         // Each (candidate, rotation) pair is one task; the rotations' bests are then merged as bestMatch
-        // does. With refinement on, one warp serves all four rotations of a candidate.
+        // does. With refinement on, one grey warp serves all four rotations of a candidate.
         std::vector<CandidateMatch> perRotation;
         try {
             perRotation.resize(working.size() * 4);
@@ -192,7 +204,7 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
                 if (options.refineMarkers) {
                     thread_local std::array<GreyPatch, 4> rotations;
                     for (int i = range.start; i < range.end; ++i) {
-                        warpAllRotations(image, working[static_cast<std::size_t>(i)].corners, rotations);
+                        warpGreyRotations(grey, working[static_cast<std::size_t>(i)].corners, rotations);
                         for (int r = 0; r < 4; ++r) {
                             perRotation[static_cast<std::size_t>(i * 4 + r)] =
                                 bestPatternFor(rotations[static_cast<std::size_t>(r)], r, registry);

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -261,13 +262,85 @@ void warpCandidate(const cv::Mat& image, const QuadF& quad, int rotation, cv::Ma
     warpOnto(image, quad, rotation, patternSize, patch);
 }
 
-void warpAllRotations(const cv::Mat& image, const QuadF& quad, std::array<GreyPatch, 4>& rotations) {
-    constexpr int last = patternSize; // index of the far row and column of the 65 x 65 patch
-    thread_local cv::Mat patch;
-    thread_local cv::Mat grey;
-    warpOnto(image, quad, 0, patternSize + 1, patch);
-    cv::cvtColor(patch, grey, cv::COLOR_BGR2GRAY);
-    const auto at = [&](int row, int column) { return grey.at<std::uint8_t>(row, column); };
+namespace {
+
+// Bicubic sample of the grey picture with the 16 weights of one table entry at the 4 x 4 pixels from (sx, sy);
+// pixels outside the picture count as 0.
+inline std::uint8_t greyBicubic(const cv::Mat& grey, int sx, int sy, const std::int16_t* wt) {
+    int sum = 0;
+    // Unsigned comparisons also send negative positions to the careful path below.
+    if (grey.cols > 3 && grey.rows > 3 && static_cast<unsigned>(sx) < static_cast<unsigned>(grey.cols - 3) &&
+        static_cast<unsigned>(sy) < static_cast<unsigned>(grey.rows - 3)) {
+        const std::uint8_t* row = grey.ptr<std::uint8_t>(sy) + sx;
+        const std::size_t step = grey.step[0];
+#if defined(__SSE2__)
+        // The 4 x 4 taps as 16 bytes, widened to 16 bits and multiplied pairwise with the weights.
+        std::uint32_t taps[4];
+        for (int r = 0; r < 4; ++r) {
+            std::memcpy(&taps[r], row + static_cast<std::size_t>(r) * step, 4);
+        }
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wt));
+        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wt + 8));
+        __m128i products = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), w0),
+                                         _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), w1));
+        products = _mm_add_epi32(products, _mm_shuffle_epi32(products, _MM_SHUFFLE(1, 0, 3, 2)));
+        products = _mm_add_epi32(products, _mm_shuffle_epi32(products, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum = _mm_cvtsi128_si32(products);
+#else
+        for (int r = 0; r < 4; ++r, row += step) {
+            sum += row[0] * wt[r * 4] + row[1] * wt[r * 4 + 1] + row[2] * wt[r * 4 + 2] + row[3] * wt[r * 4 + 3];
+        }
+#endif
+        return roundWeighted(sum);
+    }
+    for (int r = 0; r < 4; ++r) {
+        const int yy = sy + r;
+        if (yy < 0 || yy >= grey.rows) {
+            continue;
+        }
+        const std::uint8_t* row = grey.ptr<std::uint8_t>(yy);
+        for (int k = 0; k < 4; ++k) {
+            const int xx = sx + k;
+            if (xx >= 0 && xx < grey.cols) {
+                sum += row[xx] * wt[r * 4 + k];
+            }
+        }
+    }
+    return roundWeighted(sum);
+}
+
+} // namespace
+
+void warpGreyRotations(const cv::Mat& grey, const QuadF& quad, std::array<GreyPatch, 4>& rotations) {
+    CV_Assert(grey.type() == CV_8UC1);
+    constexpr int side = patternSize + 1;
+    constexpr int last = patternSize; // index of the far row and column
+    const cv::Matx33d m = inverseTransform(quad, 0);
+    const BicubicTable& table = bicubicTable();
+    std::uint8_t samples[side * side];
+    for (int y = 0; y < side; ++y) {
+        const double x0 = m.val[0] * 0 + m.val[1] * y + m.val[2];
+        const double y0 = m.val[3] * 0 + m.val[4] * y + m.val[5];
+        const double w0 = m.val[6] * 0 + m.val[7] * y + m.val[8];
+        int positionsX[side];
+        int positionsY[side];
+        sourcePositions(m, x0, y0, w0, side, positionsX, positionsY);
+        for (int x = 0; x < side; ++x) {
+            const int ix = positionsX[x];
+            const int iy = positionsY[x];
+            const int sx = cv::saturate_cast<std::int16_t>(ix >> fractionBits) - 1;
+            const int sy = cv::saturate_cast<std::int16_t>(iy >> fractionBits) - 1;
+            const std::int16_t* wt =
+                table
+                    .weights[static_cast<std::size_t>((iy & (fractionSteps - 1)) * fractionSteps +
+                                                      (ix & (fractionSteps - 1)))]
+                    .data();
+            samples[y * side + x] = greyBicubic(grey, sx, sy, wt);
+        }
+    }
+    const auto at = [&](int row, int column) { return samples[row * side + column]; };
     for (int y = 0; y < patternSize; ++y) {
         for (int x = 0; x < patternSize; ++x) {
             const std::size_t i = static_cast<std::size_t>(y * patternSize + x);
@@ -277,6 +350,7 @@ void warpAllRotations(const cv::Mat& image, const QuadF& quad, std::array<GreyPa
             rotations[3].values[i] = at(x, last - y);
         }
     }
+    // The sums are the same for every rotation, but the corner row and column each drops differ.
     for (GreyPatch& rotation : rotations) {
         updateGreyPatchSums(rotation);
     }

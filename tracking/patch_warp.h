@@ -20,10 +20,11 @@ void warpCandidate(const cv::Mat& image, const QuadF& quad, int rotation, cv::Ma
 // patch also holds the samples on the patch corners' far row and column (64).
 void warpOnto(const cv::Mat& image, const QuadF& quad, int rotation, int side, cv::Mat& patch);
 
-// The grey patches of all four rotations of a candidate from one 65 x 65 warp: since the patch corners lie
-// on 0 and 64, rotation r's patch is the rotation-0 samples turned by r quarter turns. The same samples
-// as four warps up to the rounding of the four transforms, at a quarter of the cost.
-void warpAllRotations(const cv::Mat& image, const QuadF& quad, std::array<GreyPatch, 4>& rotations);
+// The grey patches of all four rotations of a candidate from one 65 x 65 bicubic warp of the grey picture
+// (CV_8UC1, samples outside it 0): since the patch corners lie on 0 and 64, rotation r's patch is the
+// rotation-0 samples turned by r quarter turns. Up to rounding (grey before the interpolation, one
+// transform for the four) the samples of warpCandidate, at a twelfth of the work.
+void warpGreyRotations(const cv::Mat& grey, const QuadF& quad, std::array<GreyPatch, 4>& rotations);
 
 // Inner loops of warpCandidate, slowest first; all give the same samples.
 enum class WarpKernel { portable, sse2, avx2 };

@@ -156,18 +156,14 @@ bool secondChanceQuad(const std::vector<cv::Point>& contour, const std::vector<c
 
 } // namespace
 
-void smoothedGreyPicture(const cv::Mat& image, cv::Mat& grey) {
-    const int width = image.cols & ~1;
-    const int height = image.rows & ~1;
-    grey.create(height, width, CV_8UC1);
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    // An odd last column is cut off by a copy so that no filter can read it.
-    const cv::Mat even =
-        (width == image.cols) ? image.rowRange(0, height) : image(cv::Rect(0, 0, width, height)).clone();
-    // Bands of rows in parallel; each band carries 8 extra rows on either side so that its kept rows
-    // see the same neighbours as in one pass over the whole picture.
+namespace {
+
+// One Gaussian pyramid step down and up over the even-sized picture even, in bands of rows in parallel;
+// finish(smoothedRows, out) turns each band's kept rows into the matching rows of out. Each band carries
+// 8 extra rows on either side, so its kept rows see the same neighbours as in one pass over the picture.
+template <typename Finish> void bandedPyramidStep(const cv::Mat& even, cv::Mat& out, Finish finish) {
+    const int width = even.cols;
+    const int height = even.rows;
     constexpr int bandPadding = 8;
     const int bands = std::clamp(height / 64, 1, 8);
     const int bandRows = ((height + bands - 1) / bands + 3) & ~3;
@@ -185,10 +181,25 @@ void smoothedGreyPicture(const cv::Mat& image, cv::Mat& grey) {
             const cv::Mat band = even.rowRange(from, to);
             cv::pyrDown(band, half, cv::Size(width / 2, (to - from) / 2));
             cv::pyrUp(half, smoothed, cv::Size(width, to - from));
-            cv::Mat kept = grey.rowRange(first, last);
-            cv::cvtColor(smoothed.rowRange(first - from, last - from), kept, cv::COLOR_BGR2GRAY);
+            cv::Mat kept = out.rowRange(first, last);
+            finish(smoothed.rowRange(first - from, last - from), kept);
         }
     });
+}
+
+} // namespace
+
+void smoothedGreyPicture(const cv::Mat& image, cv::Mat& grey) {
+    const int width = image.cols & ~1;
+    const int height = image.rows & ~1;
+    grey.create(height, width, CV_8UC1);
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    // An odd last column is cut off by a copy so that no filter can read it.
+    const cv::Mat even =
+        (width == image.cols) ? image.rowRange(0, height) : image(cv::Rect(0, 0, width, height)).clone();
+    bandedPyramidStep(even, grey, [](const cv::Mat& rows, cv::Mat& out) { cv::cvtColor(rows, out, cv::COLOR_BGR2GRAY); });
 }
 
 QuadF toQuadF(const Quad& quad) {
@@ -296,22 +307,32 @@ bool isNewSquare(const std::vector<cv::Point>& polygon, const std::vector<Quad>&
 }
 
 std::vector<Quad> findSquareCandidates(const cv::Mat& image) {
-    return collectSquareCandidates(image, false);
-}
-
-std::vector<Quad> findExtendedSquareCandidates(const cv::Mat& image) {
-    return collectSquareCandidates(image, true);
-}
-
-std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended) {
-    std::vector<Quad> result;
-    const int width = image.cols & ~1;
-    const int height = image.rows & ~1;
-    if (width <= 0 || height <= 0) {
-        return result;
+    if ((image.cols & ~1) <= 0 || (image.rows & ~1) <= 0) {
+        return {};
     }
-    cv::Mat grey;
-    smoothedGreyPicture(image, grey);
+    cv::Mat smoothed;
+    smoothedGreyPicture(image, smoothed);
+    return squaresOfSmoothedGrey(smoothed, false).quads;
+}
+
+SquareCandidates findExtendedSquareCandidates(const cv::Mat& grey) {
+    const int width = grey.cols & ~1;
+    const int height = grey.rows & ~1;
+    if (width <= 0 || height <= 0 || grey.type() != CV_8UC1) {
+        return {};
+    }
+    // The same pyramid step as the fixed search, taken on the grey picture (a third of the work; the grey
+    // values differ from the colour step's by rounding only).
+    const cv::Mat even =
+        (width == grey.cols) ? grey.rowRange(0, height) : grey(cv::Rect(0, 0, width, height)).clone();
+    cv::Mat smoothed(height, width, CV_8UC1);
+    bandedPyramidStep(even, smoothed, [](const cv::Mat& rows, cv::Mat& out) { rows.copyTo(out); });
+    return squaresOfSmoothedGrey(smoothed, true);
+}
+
+SquareCandidates squaresOfSmoothedGrey(const cv::Mat& grey, bool extended) {
+    SquareCandidates found;
+    std::vector<Quad>& result = found.quads;
 
     // The levels trace their outlines independently, then every outline is approximated on its own;
     // acceptance below keeps the level order and the list order within a level.
@@ -330,29 +351,35 @@ std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended) {
         }
     }
     std::vector<std::vector<cv::Point>> polygons(outlines.size());
+    // With extended set, the second-chance quad of each outline whose polygon fails the shape test (empty
+    // when it has none).
+    std::vector<std::vector<cv::Point>> secondChances(extended ? outlines.size() : 0);
     cv::parallel_for_(cv::Range(0, static_cast<int>(outlines.size())), [&](const cv::Range& range) {
         for (int i = range.start; i < range.end; ++i) {
-            const std::vector<cv::Point>& contour = *outlines[static_cast<std::size_t>(i)];
-            cv::approxPolyDP(contour, polygons[static_cast<std::size_t>(i)],
-                             0.02 * cv::arcLength(contour, true), true);
+            const auto k = static_cast<std::size_t>(i);
+            const std::vector<cv::Point>& contour = *outlines[k];
+            cv::approxPolyDP(contour, polygons[k], 0.02 * cv::arcLength(contour, true), true);
+            if (extended && !isMarkerQuad(polygons[k]) && !secondChanceQuad(contour, polygons[k], secondChances[k])) {
+                secondChances[k].clear();
+            }
         }
     });
     std::vector<bool> accepted(polygons.size());
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         accepted[i] = acceptCandidate(polygons[i], result);
     }
+    found.fixedCount = result.size();
     if (!extended) {
-        return result;
+        return found;
     }
     // Second chances come after every candidate of the fixed search, so that search's own candidates
     // keep their places.
-    std::vector<cv::Point> quad;
     for (std::size_t i = 0; i < polygons.size(); ++i) {
-        if (!accepted[i] && secondChanceQuad(*outlines[i], polygons[i], quad)) {
-            acceptSecondChance(quad, result);
+        if (!accepted[i] && !secondChances[i].empty()) {
+            acceptSecondChance(secondChances[i], result);
         }
     }
-    return result;
+    return found;
 }
 
 } // namespace tessivo

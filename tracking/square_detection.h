@@ -20,15 +20,24 @@ QuadF toQuadF(const Quad& quad);
 // acceptance order (level by level, contour list order). An odd last column or row is ignored.
 std::vector<Quad> findSquareCandidates(const cv::Mat& image);
 
-// The candidates of findSquareCandidates, in the same order, followed by those the fixed search misses:
-// an outline rejected there whose polygon has 5 to 8 vertices (a rounded or clipped square) or 3 gets
-// the four-corner polygon of its hull, and a quad rejected only for its side ratios (a square seen at a
-// grazing angle) is kept while its opposite sides agree within 35 per cent. Each added quad passes the
-// other shape tests and the area and duplicate tests.
-std::vector<Quad> findExtendedSquareCandidates(const cv::Mat& image);
+// Candidates of the extended search.
+struct SquareCandidates {
+    // The fixed search's candidates first, in its order, then the second chances.
+    std::vector<Quad> quads;
+    // How many of quads the fixed search found.
+    std::size_t fixedCount = 0;
+};
 
-// findSquareCandidates (extended false) or findExtendedSquareCandidates (true).
-std::vector<Quad> collectSquareCandidates(const cv::Mat& image, bool extended);
+// The fixed search on grey (the full-resolution CV_8UC1 grey picture; its pyramid step is taken in grey),
+// followed by the candidates it misses: an outline rejected there whose polygon has 5 to 8 vertices (a
+// rounded or clipped square) or 3 gets the four-corner polygon of its hull, and a quad rejected only for
+// its side ratios (a square seen at a grazing angle) is kept while its opposite sides agree within 35 per
+// cent. Each added quad passes the other shape tests and the area and duplicate tests.
+SquareCandidates findExtendedSquareCandidates(const cv::Mat& grey);
+
+// The three threshold levels on a smoothed grey picture (even-sized CV_8UC1): the fixed search's quads,
+// and with extended set the second chances after them.
+SquareCandidates squaresOfSmoothedGrey(const cv::Mat& grey, bool extended);
 
 // The smoothed grey picture the thresholds work on: the even-sized part of image (CV_8UC3) through
 // one Gaussian pyramid step down and up, then grey. grey becomes CV_8UC1 of that even size.

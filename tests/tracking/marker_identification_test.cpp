@@ -240,6 +240,27 @@ TEST(Steadying, NineteenPixelsKeepTwentyTake) {
     EXPECT_EQ(frame[0].corners[0], cv::Point2f(130, 110));
 }
 
+TEST(Steadying, SubPixelCornersAddUpInFloatingPoint) {
+    std::array<MarkerHistoryEntry, maxMarkers> history{};
+    std::vector<MarkerDetection> frame = {recordAt(0, 0.9, 100, 100)};
+    steadyDetections(frame, 1, history);
+    // Every corner 2.45 px right and 2.45 px down: 4 * 4.9 = 19.6 keeps, 4 * 5.0 = 20 takes.
+    const auto moved = [](float d) {
+        MarkerDetection m = recordAt(0, 0.9, 100, 100);
+        for (cv::Point2f& c : m.corners) {
+            c += cv::Point2f(d, d);
+        }
+        return m;
+    };
+    frame = {moved(2.45f)};
+    steadyDetections(frame, 1, history);
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(100, 100));
+    frame = {moved(2.5f)};
+    steadyDetections(frame, 1, history);
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(102.5f, 102.5f));
+    EXPECT_EQ(history[0].corners[0], cv::Point2f(102.5f, 102.5f));
+}
+
 TEST(Steadying, MissingFrameResetsTheHistory) {
     std::array<MarkerHistoryEntry, maxMarkers> history{};
     std::vector<MarkerDetection> frame = {recordAt(0, 0.8, 100, 100)};
