@@ -58,7 +58,8 @@ cv::Mat composeBackground(const cv::Mat& cameraFrame, int viewportWidth, int vie
                           const UndistortionMaps* maps) {
     const bool fills = rect.left == 0 && rect.top == 0 && rect.width == viewportWidth && rect.height == viewportHeight;
     if (fills && !maps) {
-        return makeBackgroundPicture(makeWorkImage(cameraFrame, viewportWidth, viewportHeight));
+        const bool sameSize = cameraFrame.cols == viewportWidth && cameraFrame.rows == viewportHeight;
+        return makeBackgroundPicture(sameSize ? cameraFrame : makeWorkImage(cameraFrame, viewportWidth, viewportHeight));
     }
     cv::Mat background(viewportHeight, viewportWidth, CV_8UC3, cv::Scalar::all(0));
     const cv::Rect inside = cv::Rect(rect.left, rect.top, rect.width, rect.height) &
