@@ -4,14 +4,15 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace tessivo {
 namespace {
 
 // Refinement passes: the second samples across the sides found by the first, with a shorter reach.
 constexpr int passCount = 2;
-// Edge samples per side at most; more add time, not accuracy.
-constexpr int maxSamplesPerSide = 16;
+// Edge samples per side at most, in the first pass (rough lines) and the second; more add time, not accuracy.
+constexpr int maxSamplesPerSide[2] = {10, 16};
 // Fewest samples a side needs to be fitted.
 constexpr int minSamplesPerSide = 4;
 // Smallest step across an edge (grey levels between the samples one pixel either side) that counts.
@@ -92,7 +93,7 @@ struct SideSamples {
 
 // Samples the side from a to b (the quad's inside lies towards centre) with profiles reach pixels
 // either side, leaving the corner neighbourhoods out. False when too few profiles lie in the picture.
-bool sampleSide(const cv::Mat& grey, cv::Point2d a, cv::Point2d b, cv::Point2d centre, double reach,
+bool sampleSide(const cv::Mat& grey, cv::Point2d a, cv::Point2d b, cv::Point2d centre, double reach, int maxSamples,
                 SideSamples& side) {
     const cv::Point2d along = b - a;
     const double length = std::hypot(along.x, along.y);
@@ -107,7 +108,7 @@ bool sampleSide(const cv::Mat& grey, cv::Point2d a, cv::Point2d b, cv::Point2d c
     // The corner neighbourhoods are left out: there the profile meets the neighbouring side.
     const double endGap = std::max(reach, 0.12 * length);
     const double usable = length - 2.0 * endGap;
-    const int samples = std::min(maxSamplesPerSide, static_cast<int>(usable));
+    const int samples = std::min(maxSamples, static_cast<int>(usable));
     if (samples < minSamplesPerSide) {
         return false;
     }
@@ -259,7 +260,7 @@ CornerRefinement refineCorners(const cv::Mat& grey, const QuadF& quad) {
         double polarity = 0.0;
         for (std::size_t k = 0; k < 4; ++k) {
             sampled[k] = sampleSide(grey, cv::Point2d(current[k]), cv::Point2d(current[(k + 1) % 4]), centre,
-                                    reach, sides[k]);
+                                    reach, maxSamplesPerSide[pass], sides[k]);
             polarity += sampled[k] ? sides[k].polarity : 0.0;
         }
         // One polarity for the whole square (dark on bright, or bright on dark): a side whose outline lies

@@ -86,30 +86,6 @@ bool isNewRefinedQuad(const QuadF& quad, const std::vector<QuadF>& kept) {
     return true;
 }
 
-// The candidates with refined corners on grey, the picture's grey form. A second chance is kept only when
-// all its corners refine (a printed square's four sides are straight edges, a rounded blob's are not) and
-// it is darker than its surround, as a printed marker's border is.
-std::vector<QuadF> refinedCandidates(const cv::Mat& grey, const SquareCandidates& candidates) {
-    std::vector<QuadF> refined(candidates.quads.size());
-    std::vector<char> keep(candidates.quads.size(), 1);
-    cv::parallel_for_(cv::Range(0, static_cast<int>(candidates.quads.size())), [&](const cv::Range& range) {
-        for (int i = range.start; i < range.end; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            const CornerRefinement outcome = refineCorners(grey, toQuadF(candidates.quads[k]));
-            refined[k] = outcome.corners;
-            keep[k] = k < candidates.fixedCount || (outcome.refinedCorners == 4 && outcome.darkInside);
-        }
-    });
-    std::vector<QuadF> kept;
-    kept.reserve(refined.size());
-    for (std::size_t k = 0; k < refined.size(); ++k) {
-        if (keep[k]) {
-            kept.push_back(refined[k]);
-        }
-    }
-    return kept;
-}
-
 } // namespace
 
 double matchScore(const cv::Mat& pattern, const cv::Mat& patch) {
@@ -159,6 +135,90 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
     return mergeRotations(perRotation);
 }
 
+namespace {
+
+// The fixed search's candidates identified with the exact warp of each rotation, one task per
+// (candidate, rotation) pair; the rotations' bests are merged as bestMatch does. False when memory ran out.
+bool identifyFixedCandidates(const cv::Mat& image, std::vector<CandidateRecord>& working,
+                             const MarkerRegistry& registry) {
+    std::vector<CandidateMatch> perRotation(working.size() * 4);
+    std::atomic<bool> outOfMemory{false};
+    cv::parallel_for_(cv::Range(0, static_cast<int>(perRotation.size())), [&](const cv::Range& range) {
+        try {
+            for (int task = range.start; task < range.end; ++task) {
+                const CandidateRecord& record = working[static_cast<std::size_t>(task / 4)];
+                perRotation[static_cast<std::size_t>(task)] =
+                    bestForRotation(image, record.corners, task % 4, registry);
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    });
+    if (outOfMemory) {
+        return false;
+    }
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        working[i].match = mergeRotations(&perRotation[i * 4]);
+    }
+    return true;
+}
+
+// The extended search's candidates, each in one task: corners refined on grey (the picture's grey form),
+// then identified from one grey warp that serves all four rotations. A second chance goes on only when all
+// its corners refine (a printed square's sides are straight edges, a rounded blob's are not) and it is
+// darker than its surround, as a printed marker's border is. Returns the candidates that went on, in
+// order; false in outOfMemory when memory ran out.
+std::vector<CandidateRecord> identifyRefinedCandidates(const cv::Mat& grey, const SquareCandidates& candidates,
+                                                       const MarkerRegistry& registry, bool& outOfMemory) {
+    std::vector<CandidateRecord> records(candidates.quads.size());
+    std::vector<char> keep(candidates.quads.size(), 0);
+    std::atomic<bool> failed{false};
+    cv::parallel_for_(cv::Range(0, static_cast<int>(records.size())), [&](const cv::Range& range) {
+        try {
+            thread_local std::array<GreyPatch, 4> rotations;
+            for (int i = range.start; i < range.end; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                const CornerRefinement outcome = refineCorners(grey, toQuadF(candidates.quads[k]));
+                keep[k] = k < candidates.fixedCount || (outcome.refinedCorners == 4 && outcome.darkInside);
+                records[k].corners = outcome.corners;
+                if (keep[k] && registry.count() > 0) {
+                    warpGreyRotations(grey, outcome.corners, rotations);
+                    records[k].match = bestMatch(rotations, registry);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    });
+    outOfMemory = failed;
+    std::vector<CandidateRecord> kept;
+    kept.reserve(records.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (keep[k]) {
+            kept.push_back(records[k]);
+        }
+    }
+    return kept;
+}
+
+// Outlines of one square found at several levels meet on the same edges once refined: a later identified
+// candidate that coincides with an earlier one is the same sighting and is no longer identified.
+void dropRepeatedSightings(std::vector<CandidateRecord>& working) {
+    std::vector<QuadF> kept;
+    for (CandidateRecord& record : working) {
+        if (record.match.markerIndex < 0) {
+            continue;
+        }
+        if (isNewRefinedQuad(record.corners, kept)) {
+            kept.push_back(record.corners);
+        } else {
+            record.match = CandidateMatch{};
+        }
+    }
+}
+
+} // namespace
+
 std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
                                                           int& detectionCount, const DetectionOptions& options) {
     // Only 8-bit blue-green-red pictures can hold markers; anything else has no detections.
@@ -167,81 +227,29 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
         return std::vector<MarkerDetection>{};
     }
     std::vector<CandidateRecord> working;
-    cv::Mat grey; // the full-resolution grey picture, with refinement on
     try {
         if (options.refineMarkers) {
+            cv::Mat grey;
             cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-            const SquareCandidates candidates = findExtendedSquareCandidates(grey);
-            const std::vector<QuadF> refined = refinedCandidates(grey, candidates);
-            working.resize(refined.size());
-            for (std::size_t i = 0; i < refined.size(); ++i) {
-                working[i].corners = refined[i];
+            bool outOfMemory = false;
+            working = identifyRefinedCandidates(grey, findExtendedSquareCandidates(grey), registry, outOfMemory);
+            if (outOfMemory) {
+                return std::nullopt;
             }
+            dropRepeatedSightings(working);
         } else {
             const std::vector<Quad> candidates = findSquareCandidates(image);
             working.resize(candidates.size());
             for (std::size_t i = 0; i < candidates.size(); ++i) {
                 working[i].corners = toQuadF(candidates[i]);
             }
+            // With no patterns nothing can be identified, so the warps are skipped.
+            if (registry.count() > 0 && !working.empty() && !identifyFixedCandidates(image, working, registry)) {
+                return std::nullopt;
+            }
         }
     } catch (const std::bad_alloc&) {
         return std::nullopt;
-    }
-    // With no patterns nothing can be identified, so the warps are skipped.
-    if (registry.count() > 0 && !working.empty()) {
-        // Each (candidate, rotation) pair is one task; the rotations' bests are then merged as bestMatch
-        // does. With refinement on, one grey warp serves all four rotations of a candidate.
-        std::vector<CandidateMatch> perRotation;
-        try {
-            perRotation.resize(working.size() * 4);
-        } catch (const std::bad_alloc&) {
-            return std::nullopt;
-        }
-        std::atomic<bool> outOfMemory{false};
-        const int tasks = static_cast<int>(options.refineMarkers ? working.size() : perRotation.size());
-        cv::parallel_for_(cv::Range(0, tasks), [&](const cv::Range& range) {
-            try {
-                if (options.refineMarkers) {
-                    thread_local std::array<GreyPatch, 4> rotations;
-                    for (int i = range.start; i < range.end; ++i) {
-                        warpGreyRotations(grey, working[static_cast<std::size_t>(i)].corners, rotations);
-                        for (int r = 0; r < 4; ++r) {
-                            perRotation[static_cast<std::size_t>(i * 4 + r)] =
-                                bestPatternFor(rotations[static_cast<std::size_t>(r)], r, registry);
-                        }
-                    }
-                    return;
-                }
-                for (int task = range.start; task < range.end; ++task) {
-                    const CandidateRecord& record = working[static_cast<std::size_t>(task / 4)];
-                    perRotation[static_cast<std::size_t>(task)] =
-                        bestForRotation(image, record.corners, task % 4, registry);
-                }
-            } catch (const std::bad_alloc&) {
-                outOfMemory = true;
-            }
-        });
-        if (outOfMemory) {
-            return std::nullopt;
-        }
-        for (std::size_t i = 0; i < working.size(); ++i) {
-            working[i].match = mergeRotations(&perRotation[i * 4]);
-        }
-    }
-    if (options.refineMarkers) {
-        // Outlines of one square found at several levels meet on the same edges once refined: a later
-        // identified candidate that coincides with an earlier one is the same sighting.
-        std::vector<QuadF> kept;
-        for (CandidateRecord& record : working) {
-            if (record.match.markerIndex < 0) {
-                continue;
-            }
-            if (isNewRefinedQuad(record.corners, kept)) {
-                kept.push_back(record.corners);
-            } else {
-                record.match = CandidateMatch{};
-            }
-        }
     }
     int identified = 0;
     for (const CandidateRecord& record : working) {

@@ -222,6 +222,31 @@ void sourcePositions(const cv::Matx33d& m, double x0, double y0, double w0, int 
     }
 }
 
+// Source positions in 1/32 pixel of patch row y, the first count columns.
+void rowPositions(const cv::Matx33d& m, int y, int count, int* positionsX, int* positionsY) {
+    // Same operation order as the warp's own map, so positions round identically.
+    const double x0 = m.val[0] * 0 + m.val[1] * y + m.val[2];
+    const double y0 = m.val[3] * 0 + m.val[4] * y + m.val[5];
+    const double w0 = m.val[6] * 0 + m.val[7] * y + m.val[8];
+    sourcePositions(m, x0, y0, w0, count, positionsX, positionsY);
+}
+
+// The top-left source pixel of the 4 x 4 taps of a position in 1/32 pixel, and the taps' weights.
+struct BicubicTaps {
+    int sx;
+    int sy;
+    const std::int16_t* weights;
+};
+
+BicubicTaps bicubicTaps(const BicubicTable& table, int ix, int iy) {
+    return {cv::saturate_cast<std::int16_t>(ix >> fractionBits) - 1,
+            cv::saturate_cast<std::int16_t>(iy >> fractionBits) - 1,
+            table
+                .weights[static_cast<std::size_t>((iy & (fractionSteps - 1)) * fractionSteps +
+                                                  (ix & (fractionSteps - 1)))]
+                .data()};
+}
+
 WarpKernel bestKernel() {
 #if defined(__SSE2__)
     return __builtin_cpu_supports("avx2") ? WarpKernel::avx2 : WarpKernel::sse2;
@@ -258,9 +283,6 @@ void warpCandidateReference(const cv::Mat& image, const QuadF& quad, int rotatio
                         cv::BORDER_CONSTANT, cv::Scalar::all(0));
 }
 
-void warpCandidate(const cv::Mat& image, const QuadF& quad, int rotation, cv::Mat& patch) {
-    warpOnto(image, quad, rotation, patternSize, patch);
-}
 
 namespace {
 
@@ -321,23 +343,12 @@ void warpGreyRotations(const cv::Mat& grey, const QuadF& quad, std::array<GreyPa
     const BicubicTable& table = bicubicTable();
     std::uint8_t samples[side * side];
     for (int y = 0; y < side; ++y) {
-        const double x0 = m.val[0] * 0 + m.val[1] * y + m.val[2];
-        const double y0 = m.val[3] * 0 + m.val[4] * y + m.val[5];
-        const double w0 = m.val[6] * 0 + m.val[7] * y + m.val[8];
         int positionsX[side];
         int positionsY[side];
-        sourcePositions(m, x0, y0, w0, side, positionsX, positionsY);
+        rowPositions(m, y, side, positionsX, positionsY);
         for (int x = 0; x < side; ++x) {
-            const int ix = positionsX[x];
-            const int iy = positionsY[x];
-            const int sx = cv::saturate_cast<std::int16_t>(ix >> fractionBits) - 1;
-            const int sy = cv::saturate_cast<std::int16_t>(iy >> fractionBits) - 1;
-            const std::int16_t* wt =
-                table
-                    .weights[static_cast<std::size_t>((iy & (fractionSteps - 1)) * fractionSteps +
-                                                      (ix & (fractionSteps - 1)))]
-                    .data();
-            samples[y * side + x] = greyBicubic(grey, sx, sy, wt);
+            const BicubicTaps taps = bicubicTaps(table, positionsX[x], positionsY[x]);
+            samples[y * side + x] = greyBicubic(grey, taps.sx, taps.sy, taps.weights);
         }
     }
     const auto at = [&](int row, int column) { return samples[row * side + column]; };
@@ -356,8 +367,9 @@ void warpGreyRotations(const cv::Mat& grey, const QuadF& quad, std::array<GreyPa
     }
 }
 
-void warpOnto(const cv::Mat& image, const QuadF& quad, int rotation, int side, cv::Mat& patch) {
-    CV_Assert(image.type() == CV_8UC3 && side > 0 && side <= patternSize + 1);
+void warpCandidate(const cv::Mat& image, const QuadF& quad, int rotation, cv::Mat& patch) {
+    CV_Assert(image.type() == CV_8UC3);
+    constexpr int side = patternSize;
     const WarpKernel kernel = selectedKernel();
     patch.create(side, side, CV_8UC3);
     const cv::Matx33d m = inverseTransform(quad, rotation);
@@ -369,24 +381,15 @@ void warpOnto(const cv::Mat& image, const QuadF& quad, int rotation, int side, c
     const std::uint8_t* base = image.ptr<std::uint8_t>(0);
     const std::size_t step = image.step[0];
     for (int y = 0; y < side; ++y) {
-        // Same operation order as the warp's own map, so positions round identically.
-        const double x0 = m.val[0] * 0 + m.val[1] * y + m.val[2];
-        const double y0 = m.val[3] * 0 + m.val[4] * y + m.val[5];
-        const double w0 = m.val[6] * 0 + m.val[7] * y + m.val[8];
-        int positionsX[patternSize + 1];
-        int positionsY[patternSize + 1];
-        sourcePositions(m, x0, y0, w0, side, positionsX, positionsY);
+        int positionsX[side];
+        int positionsY[side];
+        rowPositions(m, y, side, positionsX, positionsY);
         std::uint8_t* out = patch.ptr<std::uint8_t>(y);
         for (int x = 0; x < side; ++x, out += 3) {
-            const int ix = positionsX[x];
-            const int iy = positionsY[x];
-            const int sx = cv::saturate_cast<std::int16_t>(ix >> fractionBits) - 1;
-            const int sy = cv::saturate_cast<std::int16_t>(iy >> fractionBits) - 1;
-            const std::int16_t* wt =
-                table
-                    .weights[static_cast<std::size_t>((iy & (fractionSteps - 1)) * fractionSteps +
-                                                      (ix & (fractionSteps - 1)))]
-                    .data();
+            const BicubicTaps taps = bicubicTaps(table, positionsX[x], positionsY[x]);
+            const int sx = taps.sx;
+            const int sy = taps.sy;
+            const std::int16_t* wt = taps.weights;
             if (static_cast<unsigned>(sx) < innerWidth && static_cast<unsigned>(sy) < innerHeight) {
 #if defined(__SSE2__)
                 // The 16-byte rows reach 4 bytes past the taps: safe unless that runs past the image.

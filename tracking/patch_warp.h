@@ -16,10 +16,6 @@ namespace tessivo {
 // it already has that size and type.
 void warpCandidate(const cv::Mat& image, const QuadF& quad, int rotation, cv::Mat& patch);
 
-// The warp of warpCandidate onto a side x side patch (side at most 65): the same transform, so a 65 x 65
-// patch also holds the samples on the patch corners' far row and column (64).
-void warpOnto(const cv::Mat& image, const QuadF& quad, int rotation, int side, cv::Mat& patch);
-
 // The grey patches of all four rotations of a candidate from one 65 x 65 bicubic warp of the grey picture
 // (CV_8UC1, samples outside it 0): since the patch corners lie on 0 and 64, rotation r's patch is the
 // rotation-0 samples turned by r quarter turns. Up to rounding (grey before the interpolation, one

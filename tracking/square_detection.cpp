@@ -14,6 +14,9 @@ constexpr int thresholdDivisions = 5;
 constexpr int levelCount = thresholdDivisions - 2;
 // Smallest |signed area| that is rejected: larger areas pass.
 constexpr double minQuadArea = 200.0;
+// The same for second chances: squares of 10 to 14 px side still carry a readable pattern once their
+// corners are refined.
+constexpr double minSecondChanceArea = 100.0;
 // Shortest side that passes.
 constexpr double minSide = 5.0;
 // Allowed deviation of the ratio of opposite sides from 1.
@@ -33,12 +36,12 @@ std::vector<std::vector<cv::Point>> levelContours(const cv::Mat& grey, int level
 
 // False for outlines too small to give an acceptable quad: the polygon's corners are contour
 // points, so its area is at most the bounding box's, and it needs 4 of them.
-bool canHoldQuad(const std::vector<cv::Point>& contour) {
+bool canHoldQuad(const std::vector<cv::Point>& contour, double minArea) {
     if (contour.size() < 4) {
         return false;
     }
     const cv::Rect box = cv::boundingRect(contour);
-    return static_cast<double>(box.width - 1) * static_cast<double>(box.height - 1) > minQuadArea;
+    return static_cast<double>(box.width - 1) * static_cast<double>(box.height - 1) > minArea;
 }
 
 // Coarser tolerances, as fractions of the hull's perimeter, tried in turn on the convex hull of an outline
@@ -276,7 +279,7 @@ bool acceptCandidate(const std::vector<cv::Point>& polygon, std::vector<Quad>& r
 
 bool acceptSecondChance(const std::vector<cv::Point>& quad, std::vector<Quad>& result) {
     const double area = signedPolygonArea(quad);
-    if (std::fabs(area) <= minQuadArea) {
+    if (std::fabs(area) <= minSecondChanceArea) {
         return false;
     }
     const int direction = area > 0 ? +1 : -1;
@@ -345,7 +348,7 @@ SquareCandidates squaresOfSmoothedGrey(const cv::Mat& grey, bool extended) {
     std::vector<const std::vector<cv::Point>*> outlines;
     for (const auto& level : contours) {
         for (const std::vector<cv::Point>& contour : level) {
-            if (canHoldQuad(contour)) {
+            if (canHoldQuad(contour, extended ? minSecondChanceArea : minQuadArea)) {
                 outlines.push_back(&contour);
             }
         }
@@ -359,7 +362,9 @@ SquareCandidates squaresOfSmoothedGrey(const cv::Mat& grey, bool extended) {
             const auto k = static_cast<std::size_t>(i);
             const std::vector<cv::Point>& contour = *outlines[k];
             cv::approxPolyDP(contour, polygons[k], 0.02 * cv::arcLength(contour, true), true);
-            if (extended && !isMarkerQuad(polygons[k]) && !secondChanceQuad(contour, polygons[k], secondChances[k])) {
+            const bool fixedShape =
+                isMarkerQuad(polygons[k]) && std::fabs(signedPolygonArea(polygons[k])) > minQuadArea;
+            if (extended && !fixedShape && !secondChanceQuad(contour, polygons[k], secondChances[k])) {
                 secondChances[k].clear();
             }
         }

@@ -459,6 +459,7 @@ int main() {
     };
     const MarkerRegistry eight = registryOfArucoMarkers(8);
     std::vector<Level> reachLevels = levels;
+    reachLevels.push_back({"small12-18", 0, 0, 0, 1.0, 0, 12, 18});
     reachLevels.push_back({"small15-30", 0, 0, 0, 1.0, 0, 15, 30});
     reachLevels.push_back({"small30-60", 0, 0, 0, 1.0, 0, 30, 60});
     reachLevels.push_back({"small15-30+blur1", 1.0, 0, 0, 1.0, 0, 15, 30});
