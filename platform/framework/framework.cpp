@@ -496,6 +496,10 @@ void shutdownFramework(int exitCode) {
     state.loopEnded = true;
 }
 
+bool shutdownPending() {
+    return state.pendingShutdown;
+}
+
 void destroyWindow() {
     if (!state.window) {
         return;
