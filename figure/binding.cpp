@@ -16,9 +16,7 @@ BindingInputs currentBindingInputs() {
     inputs.detection = &context.detection;
     inputs.registeredMarkers = context.registry.count();
     inputs.poseErrorThreshold = context.poseErrorThreshold;
-    inputs.focalLength = cameraModel.focalLength;
-    inputs.viewportWidth = cameraModel.viewportWidth;
-    inputs.viewportHeight = cameraModel.viewportHeight;
+    inputs.camera = cameraModel;
     inputs.stablePoses = context.stablePoses;
     inputs.estimate = [](int n, const float* objectPoints, const float* imagePoints, double focalLength,
                          const PoseTermination& criteria, float* rotation, float* translation,
@@ -107,8 +105,6 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
     } catch (const std::bad_alloc&) {
         return -1.0;
     }
-    const float halfWidth = 0.5f * inputs.viewportWidth;
-    const float halfHeight = 0.5f * inputs.viewportHeight;
     // Steadying holds each marker at the corners it last accepted, and markers accept new corners in
     // different frames: together they would describe no single moment. A pose from several markers
     // therefore takes each one's corners as measured in this frame.
@@ -119,8 +115,8 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
         const QuadF& corners = severalMarkers && detection.steadied ? detection.measuredCorners : detection.corners;
         for (std::size_t k = 0; k < 4; ++k) {
             // Sub-pixel corners when refined; whole pixels (exactly as before) otherwise.
-            imagePoints.push_back(corners[k].x - halfWidth);
-            imagePoints.push_back(corners[k].y - halfHeight);
+            imagePoints.push_back(corners[k].x);
+            imagePoints.push_back(corners[k].y);
             objectPoints.push_back(detection.vertices[k].x);
             objectPoints.push_back(detection.vertices[k].y);
             objectPoints.push_back(detection.vertices[k].z);
@@ -130,12 +126,12 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float translation[3] = {0, 0, 0};
     const int pointCount = static_cast<int>(picks.size() * 4);
+    const double focalLength = toSolverImagePoints(inputs.camera, imagePoints);
     PoseSolveTrace trace;
     double error =
         inputs.estimate
-            ? inputs.estimate(pointCount, objectPoints.data(), imagePoints.data(),
-                              static_cast<double>(inputs.focalLength), bindingCriteria, rotation, translation,
-                              &trace)
+            ? inputs.estimate(pointCount, objectPoints.data(), imagePoints.data(), focalLength, bindingCriteria,
+                              rotation, translation, &trace)
             : -1.0;
     float evidence = 0.0f;
     if (inputs.stablePoses && error >= 0.0 &&

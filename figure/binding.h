@@ -2,6 +2,7 @@
 // Figure binding: puts a figure on the best detections of the markers it names, estimates the pose
 // from their corners, and lists the figure for drawing when the pose is good enough (or holds the
 // previous good pose for one frame when it is not).
+#include "tracking/camera_geometry.h"
 #include "tracking/marker_identification.h"
 #include "tracking/pose_estimation.h"
 
@@ -22,9 +23,7 @@ struct BindingInputs {
     const DetectionState* detection = nullptr; // null or no table: no marker is detected
     int registeredMarkers = 0;
     double poseErrorThreshold = 2.5;
-    float focalLength = 1000.0f;
-    float viewportWidth = 0.0f;
-    float viewportHeight = 0.0f;
+    PictureCamera camera; // the camera of the picture the corners were found in
     PoseEstimator estimate;
     // Between two equally good mirror solutions, keep the one nearer the pose accepted before.
     bool stablePoses = true;

@@ -1,3 +1,4 @@
+#include "app/config/config.h"
 #include "app/frame_cycle/background.h"
 #include "app/frame_cycle/frame_cycle.h"
 #include "app/frame_cycle/frame_timing.h"
@@ -37,6 +38,20 @@ GfxTextureRef makeBackgroundTexture(const cv::Mat& background, int width, int he
     return texture;
 }
 
+// The camera of a width x height picture: config.lua's calibration, else the default camera.
+PictureCamera frameCamera(int width, int height, float focalLength) {
+    if (const std::optional<CameraCalibration>& calibration = runConfig().cameraCalibration) {
+        return calibratedPictureCamera(*calibration, width, height);
+    }
+    PictureCamera camera = defaultPictureCamera(width, height);
+    camera.fx = focalLength;
+    camera.fy = focalLength;
+    return camera;
+}
+
+// The maps of the background for a camera with lens distortion; kept while camera and size stay.
+UndistortionMaps backgroundMaps;
+
 // One drawer per draw-list entry, in list order: a figure bound twice is drawn twice.
 std::vector<FigureDrawer> listedFigureDrawers() {
     std::vector<FigureDrawer> drawers;
@@ -56,7 +71,7 @@ long trackingViewFrame = 0;
 
 // The tracking view and log of this frame, after main has bound its figures. Returns the new
 // background texture when the view is drawn, else null (the frame keeps its own).
-GfxTextureRef showTracking(const cv::Mat& work, const cv::Mat& background, int width, int height) {
+GfxTextureRef showTracking(const cv::Mat& work, const PictureRect& pictureRect, int width, int height) {
     const bool view = trackingViewShown();
     const bool log = frameworkSwitches().trackingLog;
     const long frame = trackingViewFrame++;
@@ -75,35 +90,49 @@ GfxTextureRef showTracking(const cv::Mat& work, const cv::Mat& background, int w
     if (!view) {
         return nullptr;
     }
-    cv::Mat picture = background.clone();
+    // Drawn on the picture as the tracker saw it (work-image pixels, lens distortion left in), then
+    // placed on the window like the background.
+    cv::Mat picture = makeBackgroundPicture(work);
     drawTrackingView(picture, observation);
-    return makeBackgroundTexture(picture, width, height);
+    cv::Mat bottomUp;
+    cv::flip(picture, bottomUp, 0);
+    return makeBackgroundTexture(composeBackground(bottomUp, width, height, pictureRect, nullptr), width, height);
 }
 
 } // namespace
 
 int runFrame(lua_State* state, Device&, int, int, float focalLength, float elapsedSeconds) {
     FrameTimer timer = startFrameTimer();
-    cameraModel.focalLength = focalLength;
     GfxDevice* device = sessionGfxDevice();
     GfxViewport viewport;
     if (!device || gfxFailed(getViewport(*device, viewport)) || viewport.width <= 0 || viewport.height <= 0) {
         return -1;
     }
-    cameraModel.viewportWidth = static_cast<float>(viewport.width);
-    cameraModel.viewportHeight = static_cast<float>(viewport.height);
+    // Without a picture, the camera of a picture that would fill the viewport.
+    cameraModel = frameCamera(viewport.width, viewport.height, focalLength);
+    PictureRect pictureRect{0, 0, viewport.width, viewport.height};
 
     GfxTextureRef backgroundTexture;
     cv::Mat work;
-    cv::Mat background;
     const std::optional<CameraPicture> picture = grabSessionFrame();
     markPhase(timer, FramePhase::grab);
     if (picture) {
+        // Tracking and binding work in the picture's own pixels, with the camera that took it; the
+        // window shows it stretched (full screen: at its own aspect, bars around it).
+        cameraModel = frameCamera(picture->width, picture->height, focalLength);
+        pictureRect = placePicture(picture->width, picture->height, viewport.width, viewport.height,
+                                   !getDeviceSettings().windowed);
         const cv::Mat cameraFrame = wrapCameraFrame(picture->pixels, picture->width, picture->height);
-        work = makeWorkImage(cameraFrame, viewport.width, viewport.height);
+        work = makeWorkImage(cameraFrame, picture->width, picture->height);
         markPhase(timer, FramePhase::work);
-        background = makeBackgroundPicture(work);
-        backgroundTexture = makeBackgroundTexture(background, viewport.width, viewport.height);
+        const bool undistort = hasLensDistortion(cameraModel);
+        if (undistort) {
+            updateUndistortionMaps(backgroundMaps, cameraModel, pictureRect.width, pictureRect.height);
+        }
+        backgroundTexture = makeBackgroundTexture(
+            composeBackground(cameraFrame, viewport.width, viewport.height, pictureRect,
+                              undistort ? &backgroundMaps : nullptr),
+            viewport.width, viewport.height);
         markPhase(timer, FramePhase::texture);
         if (trackMarkers(work) == TrackingOutcome::detectionError) {
             // Outside any protected call on purpose: the process ends through Lua's panic path.
@@ -117,7 +146,7 @@ int runFrame(lua_State* state, Device&, int, int, float focalLength, float elaps
     runIntervalTimer(state, elapsedSeconds);
     advanceSessionCamera(elapsedSeconds);
     markPhase(timer, FramePhase::main);
-    if (GfxTextureRef overlaid = showTracking(work, background, viewport.width, viewport.height)) {
+    if (GfxTextureRef overlaid = showTracking(work, pictureRect, viewport.width, viewport.height)) {
         backgroundTexture = overlaid;
     }
 
@@ -126,7 +155,8 @@ int runFrame(lua_State* state, Device&, int, int, float focalLength, float elaps
     resources.figureEffect = sessionFigureEffect();
     resources.shadowTargets = sessionShadowTargets();
     resources.backgroundTexture = backgroundTexture;
-    resources.focalLength = focalLength;
+    resources.camera = cameraModel;
+    resources.pictureRect = pictureRect;
     const std::vector<FigureDrawer> figures = listedFigureDrawers();
     renderFrame(*device, renderSettings, resources, figures);
     if (timer.enabled) {

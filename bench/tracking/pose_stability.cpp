@@ -91,9 +91,7 @@ public:
         inputs.detection = &state_;
         inputs.registeredMarkers = 1;
         inputs.poseErrorThreshold = 2.5;
-        inputs.focalLength = static_cast<float>(focal);
-        inputs.viewportWidth = width;
-        inputs.viewportHeight = height;
+        inputs.camera = defaultPictureCamera(640, 480);
         inputs.stablePoses = stablePoses_;
         inputs.estimate = [](int n, const float* object, const float* image, double f, const PoseTermination& c,
                              float* r, float* t, PoseSolveTrace* trace) {

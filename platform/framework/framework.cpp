@@ -59,6 +59,8 @@ struct FrameworkState {
     std::uint64_t lastTicks = 0;
     std::unique_ptr<FrameRecorder> recorder; // -record:FILE
     bool trackingViewShown = false;          // -trackingview, toggled by the T key
+    int windowedWidth = 0; // the window's client size before it went full screen
+    int windowedHeight = 0;
 };
 
 FrameworkState state;
@@ -89,12 +91,27 @@ void applyWindowMode() {
         mode.w = state.settings.backBufferWidth;
         mode.h = state.settings.backBufferHeight;
         SDL_DisplayMode closest{};
-        if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(state.window), &mode, &closest)) {
+        const int display = SDL_GetWindowDisplayIndex(state.window);
+        if (SDL_GetClosestDisplayMode(display, &mode, &closest)) {
             SDL_SetWindowDisplayMode(state.window, &closest);
+        }
+        // Without a window manager nobody acts on the full-screen request, yet SDL then reports
+        // the mode's size: cover the display first, so the window really has that size.
+        SDL_Rect bounds{};
+        if ((SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) == 0 &&
+            SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_GetWindowSize(state.window, &state.windowedWidth, &state.windowedHeight);
+            SDL_SetWindowPosition(state.window, bounds.x, bounds.y);
+            SDL_SetWindowSize(state.window, closest.w > 0 ? closest.w : bounds.w, closest.h > 0 ? closest.h : bounds.h);
         }
         SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN);
     } else {
+        const bool wasFullScreen = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0;
         SDL_SetWindowFullscreen(state.window, 0);
+        if (wasFullScreen && state.windowedWidth > 0 && state.windowedHeight > 0) {
+            SDL_SetWindowSize(state.window, state.windowedWidth, state.windowedHeight);
+            SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
     }
     applyCursorSettings();
 }

@@ -63,9 +63,7 @@ protected:
         inputs.detection = &detection;
         inputs.registeredMarkers = 1;
         inputs.poseErrorThreshold = 2.5;
-        inputs.focalLength = 1000.0f;
-        inputs.viewportWidth = 640.0f;
-        inputs.viewportHeight = 480.0f;
+        inputs.camera = defaultPictureCamera(640, 480);
     }
     void TearDown() override { test::resetFigureWorld(); }
 
@@ -81,7 +79,7 @@ protected:
             const float half = 50.0f;
             record.vertices = {{{-half, half, 0}, {-half, -half, 0}, {half, -half, 0}, {half, half, 0}}};
             for (std::size_t k = 0; k < 4; ++k) {
-                // Binding subtracts half the viewport; corners are stored in work-image pixels.
+                // Corners are stored in work-image pixels; binding subtracts the principal point.
                 record.corners[k].x = centred[k].x + 320.0f;
                 record.corners[k].y = centred[k].y + 240.0f;
             }

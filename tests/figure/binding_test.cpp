@@ -33,9 +33,7 @@ protected:
         inputs.detection = &detection;
         inputs.registeredMarkers = 3;
         inputs.poseErrorThreshold = 2.5;
-        inputs.focalLength = 1000.0f;
-        inputs.viewportWidth = 640.0f;
-        inputs.viewportHeight = 480.0f;
+        inputs.camera = defaultPictureCamera(640, 480);
         inputs.estimate = [this](int n, const float* object, const float* image, double focal,
                                  const PoseTermination& criteria, float* rotation, float* translation,
                                  PoseSolveTrace*) {
@@ -279,8 +277,7 @@ TEST(BindingWithTracking, AFaceOnSquareIsAcceptedAtItsDistance) {
     test::resetFigureWorld();
     TrackingContext& context = trackingContext();
     context.registry.entries.resize(1);
-    cameraModel.viewportWidth = 640.0f;
-    cameraModel.viewportHeight = 480.0f;
+    cameraModel = defaultPictureCamera(640, 480);
     // A square of side 80 at distance 500 with focal length 1000 spans 160 pixels.
     const float vertices[4][2] = {{-40, -40}, {40, -40}, {40, 40}, {-40, 40}};
     MarkerDetection record;
