@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <new>
 
 namespace tessivo {
@@ -276,7 +275,7 @@ std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, 
 }
 
 void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCount,
-                      std::array<MarkerHistoryEntry, maxMarkers>& history) {
+                      std::array<MarkerHistoryEntry, maxMarkers>& history, float holdRadius) {
     const int slots = std::min(registeredCount, maxMarkers);
     for (int m = 0; m < slots; ++m) {
         MarkerDetection* best = nullptr;
@@ -296,15 +295,31 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
         }
         // Whole-pixel corners give the exact integer sum; refined ones their sum in floating point.
         double distance = 0.0;
+        bool withinHold = true;
         for (std::size_t k = 0; k < 4; ++k) {
-            distance += std::fabs(static_cast<double>(entry.corners[k].x) - best->corners[k].x) +
-                        std::fabs(static_cast<double>(entry.corners[k].y) - best->corners[k].y);
+            const double dx = std::fabs(static_cast<double>(entry.corners[k].x) - best->corners[k].x);
+            const double dy = std::fabs(static_cast<double>(entry.corners[k].y) - best->corners[k].y);
+            distance += dx + dy;
+            withinHold = withinHold && dx <= holdRadius && dy <= holdRadius;
         }
-        if (distance >= steadyingDistance) {
+        if (distance >= steadyingDistance || !withinHold) {
             entry = {best->corners, best->score};
         } else {
+            best->measuredCorners = best->corners;
+            best->steadied = true;
             best->corners = entry.corners;
         }
+    }
+}
+
+void noteSightings(DetectionState& state, int registeredCount) {
+    ++state.trackingStep;
+    const int slots = std::min(registeredCount, maxMarkers);
+    for (int m = 0; m < slots; ++m) {
+        // After steadying a seen marker's history holds a score above 0.6; an unseen one holds -1.
+        const bool seen = state.markerHistory[static_cast<std::size_t>(m)].score > 0.0;
+        std::uint64_t& since = state.seenSinceStep[static_cast<std::size_t>(m)];
+        since = seen ? (since == 0 ? state.trackingStep : since) : 0;
     }
 }
 
@@ -324,7 +339,9 @@ TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& regist
             detection.vertices = registry.entries[static_cast<std::size_t>(detection.markerIndex)].vertices;
         }
     }
-    steadyDetections(state.detectionTable, registry.count(), state.markerHistory);
+    const float holdRadius = options.stablePoses ? stillCornerRadius : std::numeric_limits<float>::infinity();
+    steadyDetections(state.detectionTable, registry.count(), state.markerHistory, holdRadius);
+    noteSightings(state, registry.count());
     return TrackingOutcome::ok;
 }
 

@@ -9,6 +9,8 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -26,6 +28,11 @@ struct MarkerDetection {
     // onto pattern corner k (0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right of the picture as
     // its file shows it).
     QuadF corners{};
+    // True when steadying replaced corners by the ones last accepted; measuredCorners then holds
+    // the corners found in this frame (a pose from several markers takes these: corners accepted in
+    // different frames do not fit one pose).
+    bool steadied = false;
+    QuadF measuredCorners{};
     // The registered 3D position of each corner, filled in by trackMarkers.
     std::array<MarkerVertex, 4> vertices{};
     // Registry index of the matched pattern.
@@ -50,6 +57,11 @@ struct DetectionState {
     int detectionCount = 0;
     // Last accepted detection per registry slot, for the whole run.
     std::array<MarkerHistoryEntry, maxMarkers> markerHistory{};
+    // Number of tracking steps run so far (the first step is step 1).
+    std::uint64_t trackingStep = 0;
+    // Per registry slot: the step from which the marker has been seen in every step, 0 while it is
+    // not seen. It restarts exactly where steadying takes a sighting as measured.
+    std::array<std::uint64_t, maxMarkers> seenSinceStep{};
 };
 
 // The best match of one candidate: markerIndex -1 when nothing scored above 0.6.
@@ -93,8 +105,14 @@ TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& regist
 // Steadies the detections of one frame against the history (part of trackMarkers, on its own for tests):
 // the best record of a marker whose corners moved less than 20 (sum of |dx| + |dy|, in floating point)
 // from the accepted ones takes the accepted corners.
+// With holdRadius finite, the accepted corners are kept only while every corner also lies within
+// holdRadius (pixels, in x and in y) of its accepted position.
 void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCount,
-                      std::array<MarkerHistoryEntry, maxMarkers>& history);
+                      std::array<MarkerHistoryEntry, maxMarkers>& history,
+                      float holdRadius = std::numeric_limits<float>::infinity());
+
+// Counts one tracking step and updates seenSinceStep from the steadied history (part of trackMarkers).
+void noteSightings(DetectionState& state, int registeredCount);
 
 // Frees the frame's table at the end of the frame; the count keeps its value.
 void freeDetectionTable(DetectionState& state);

@@ -346,10 +346,12 @@ SquareCandidates squaresOfSmoothedGrey(const cv::Mat& grey, bool extended) {
         }
     });
     std::vector<const std::vector<cv::Point>*> outlines;
-    for (const auto& level : contours) {
-        for (const std::vector<cv::Point>& contour : level) {
+    std::vector<int> outlineLevels;
+    for (int l = 0; l < levelCount; ++l) {
+        for (const std::vector<cv::Point>& contour : contours[l]) {
             if (canHoldQuad(contour, extended ? minSecondChanceArea : minQuadArea)) {
                 outlines.push_back(&contour);
+                outlineLevels.push_back(l + 1);
             }
         }
     }
@@ -372,6 +374,9 @@ SquareCandidates squaresOfSmoothedGrey(const cv::Mat& grey, bool extended) {
     std::vector<bool> accepted(polygons.size());
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         accepted[i] = acceptCandidate(polygons[i], result);
+        if (accepted[i]) {
+            found.levels.push_back(outlineLevels[i]);
+        }
     }
     found.fixedCount = result.size();
     if (!extended) {
@@ -380,8 +385,8 @@ SquareCandidates squaresOfSmoothedGrey(const cv::Mat& grey, bool extended) {
     // Second chances come after every candidate of the fixed search, so that search's own candidates
     // keep their places.
     for (std::size_t i = 0; i < polygons.size(); ++i) {
-        if (!accepted[i] && !secondChances[i].empty()) {
-            acceptSecondChance(secondChances[i], result);
+        if (!accepted[i] && !secondChances[i].empty() && acceptSecondChance(secondChances[i], result)) {
+            found.levels.push_back(-outlineLevels[i]);
         }
     }
     return found;

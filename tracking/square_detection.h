@@ -26,7 +26,15 @@ struct SquareCandidates {
     std::vector<Quad> quads;
     // How many of quads the fixed search found.
     std::size_t fixedCount = 0;
+    // The threshold level (1, 2, 3 for 51, 102, 153) that found each quad, negated for a second chance
+    // (for the tracking view).
+    std::vector<int> levels;
 };
+
+// The grey threshold of a candidate level 1 ... 3.
+inline constexpr int candidateLevelThreshold(int level) {
+    return level * 255 / 5;
+}
 
 // The fixed search on grey (the full-resolution CV_8UC1 grey picture; its pyramid step is taken in grey),
 // followed by the candidates it misses: an outline rejected there whose polygon has 5 to 8 vertices (a

@@ -14,6 +14,8 @@ struct TrackingContext {
     // Largest pose error figure binding accepts (errors e with 0 <= e < threshold pass).
     double poseErrorThreshold = defaultPoseErrorThreshold;
     DetectionState detection;
+    // Figure binding keeps the nearer of two equally good mirror poses (config.lua's stablePoses).
+    bool stablePoses = true;
     // config.lua's `refineMarkers`: the extra candidate search and sub-pixel corners (false: the fixed
     // three-level search with whole-pixel corners).
     bool refineMarkers = true;

@@ -83,6 +83,11 @@ void readKeys(lua_State* L, AppConfig& config) {
     }
     lua_pop(L, 1);
 
+    if (pushGlobal(L, "stablePoses") == LUA_TBOOLEAN) {
+        config.stablePoses = lua_toboolean(L, -1) != 0;
+    }
+    lua_pop(L, 1);
+
     if (pushGlobal(L, "assetKeySuffix") == LUA_TSTRING) {
         std::size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);

@@ -131,22 +131,30 @@ TEST(Config, AssetKeySuffixTakenOnlyWhenValid) {
     setAssetKeySuffix(defaultAssetKeySuffix);
 }
 
-TEST(Config, RefineMarkersOnlyABooleanChanges) {
+TEST(Config, TrackingSwitchesOnlyABooleanChanges) {
+    struct Key {
+        const char* name;
+        bool AppConfig::*field;
+    };
+    const Key keys[] = {{"refineMarkers", &AppConfig::refineMarkers}, {"stablePoses", &AppConfig::stablePoses}};
     struct Case {
-        const char* text;
+        const char* value; // nullptr: the key is not set
         bool expected;
     };
     const Case cases[] = {
-        {"", true},
-        {"refineMarkers = false", false},
-        {"refineMarkers = true", true},
-        {"refineMarkers = 0", true},       // a number is no boolean
-        {"refineMarkers = 'false'", true}, // nor is a text
+        {nullptr, true},
+        {"false", false},
+        {"true", true},
+        {"0", true},       // a number is no boolean
+        {"'false'", true}, // nor is a text
     };
-    for (const Case& c : cases) {
-        test::TempDir dir;
-        ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), c.text));
-        EXPECT_EQ(readConfig(dir.file("config.lua")).refineMarkers, c.expected) << c.text;
+    for (const Key& key : keys) {
+        for (const Case& c : cases) {
+            const std::string text = c.value ? std::string(key.name) + " = " + c.value : "";
+            test::TempDir dir;
+            ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), text));
+            EXPECT_EQ(readConfig(dir.file("config.lua")).*key.field, c.expected) << key.name << ": " << text;
+        }
     }
 }
 

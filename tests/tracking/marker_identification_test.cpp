@@ -221,10 +221,13 @@ TEST(Steadying, NineteenPixelsKeepTwentyTake) {
         frame = {shifted(19)};
         steadyDetections(frame, 1, history);
         EXPECT_EQ(frame[0].corners[0].x, 100) << "19 pixels, frame " << repeat;
+        EXPECT_TRUE(frame[0].steadied);
+        EXPECT_EQ(frame[0].measuredCorners[0].x, 119) << "the corners found in the frame are kept beside";
         EXPECT_EQ(history[0].corners[0].x, 100);
     }
     frame = {shifted(20)};
     steadyDetections(frame, 1, history);
+    EXPECT_FALSE(frame[0].steadied);
     EXPECT_EQ(frame[0].corners[0].x, 120);
     EXPECT_EQ(history[0].corners[0].x, 120);
 
@@ -300,8 +303,11 @@ TEST(TrackMarkers, PublishesTableWithVerticesAndSteadiesAcrossFrames) {
     MarkerRegistry registry = registryOf({picture});
     ASSERT_TRUE(setMarkerVertex(registry, 0, 2, 50.0f, -50.0f, 0.0f));
     DetectionState state;
+    // The 20-pixel rule alone, without the still-corner hold that stablePoses adds.
+    DetectionOptions options;
+    options.stablePoses = false;
     const scenegen::SceneFrame first = renderMarkers({placedMarker(picture, 5, 15, 0, 0, 700)});
-    ASSERT_EQ(trackMarkers(state, registry, first.workImage), TrackingOutcome::ok);
+    ASSERT_EQ(trackMarkers(state, registry, first.workImage, options), TrackingOutcome::ok);
     ASSERT_TRUE(state.hasDetectionTable);
     ASSERT_EQ(state.detectionCount, 1);
     EXPECT_EQ(state.detectionTable[0].vertices[2].x, 50.0f);
@@ -310,7 +316,7 @@ TEST(TrackMarkers, PublishesTableWithVerticesAndSteadiesAcrossFrames) {
 
     // Moved by about a pixel: the accepted corners stay.
     const scenegen::SceneFrame second = renderMarkers({placedMarker(picture, 5, 15, 1.2, 0, 700)});
-    ASSERT_EQ(trackMarkers(state, registry, second.workImage), TrackingOutcome::ok);
+    ASSERT_EQ(trackMarkers(state, registry, second.workImage, options), TrackingOutcome::ok);
     ASSERT_EQ(state.detectionCount, 1);
     EXPECT_EQ(state.detectionTable[0].corners, accepted);
 
