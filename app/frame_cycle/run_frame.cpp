@@ -26,7 +26,7 @@ GfxTextureRef makeBackgroundTexture(const cv::Mat& background, int width, int he
     // One level: only level 0 is ever filled and the sprite draws it unscaled.
     GfxTextureRef texture = createTexture(width, height, false);
     GfxLockedRect locked;
-    if (texture && !gfxFailed(lockTexture(*texture, locked))) {
+    if (texture && !failed(lockTexture(*texture, locked))) {
         fillBgrx(background, width, height, locked.bits, static_cast<std::size_t>(locked.pitch));
         unlockTexture(*texture);
     }
@@ -49,12 +49,12 @@ std::vector<FigureDrawer> listedFigureDrawers() {
 
 } // namespace
 
-int runFrame(lua_State* state, Device&, int, int, float focalLength, float elapsedSeconds) {
+int runFrame(lua_State* state, float focalLength, float elapsedSeconds) {
     FrameTimer timer = startFrameTimer();
     cameraModel.focalLength = focalLength;
     GfxDevice* device = sessionGfxDevice();
     GfxViewport viewport;
-    if (!device || gfxFailed(getViewport(*device, viewport)) || viewport.width <= 0 || viewport.height <= 0) {
+    if (!device || failed(getViewport(*device, viewport)) || viewport.width <= 0 || viewport.height <= 0) {
         return -1;
     }
     cameraModel.viewportWidth = static_cast<float>(viewport.width);

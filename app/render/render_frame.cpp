@@ -18,7 +18,7 @@ Mat4 currentCameraProjection(GfxDevice& device, float focalLength) {
 
 void renderPlain(GfxDevice& device, const FrameResources& resources, std::span<const FigureDrawer> figures) {
     clearPass(device);
-    if (gfxFailed(beginScene(device)))
+    if (failed(beginScene(device)))
         return;
     drawBackground(resources);
     setTransform(device, GfxTransform::View, cameraView());
@@ -46,13 +46,13 @@ void renderShadowed(GfxDevice& device, const RenderSettings& settings, const Fra
     GfxSurfaceRef keptTarget;
     getRenderTarget(device, keptTarget);
     GfxSurfaceRef keptDepth;
-    const bool depthKept = !gfxFailed(getDepthStencilSurface(device, keptDepth));
+    const bool depthKept = !failed(getDepthStencilSurface(device, keptDepth));
     setRenderTarget(device, getTextureSurface(shadow.shadowMap, 0));
     if (depthKept)
         setDepthStencilSurface(device, shadow.shadowDepth);
     effect.setTechnique("RenderShadow");
     clearPass(device);
-    if (!gfxFailed(beginScene(device))) {
+    if (!failed(beginScene(device))) {
         drawScenePass(device, effect, shadowView, shadowProjection, figures);
         endScene(device);
     }
@@ -71,7 +71,7 @@ void renderShadowed(GfxDevice& device, const RenderSettings& settings, const Fra
                                         settings.lightPosition.z, 0.0f});
     effect.setTechnique("RenderScene");
     clearPass(device);
-    if (!gfxFailed(beginScene(device))) {
+    if (!failed(beginScene(device))) {
         drawBackground(resources);
         drawScenePass(device, effect, cameraView(), projection, figures);
         endScene(device);
@@ -81,7 +81,7 @@ void renderShadowed(GfxDevice& device, const RenderSettings& settings, const Fra
 
 void renderBackgroundOnly(GfxDevice& device, const FrameResources& resources) {
     clearPass(device);
-    if (gfxFailed(beginScene(device)))
+    if (failed(beginScene(device)))
         return;
     drawBackground(resources);
     endScene(device);
@@ -92,7 +92,7 @@ void renderBackgroundOnly(GfxDevice& device, const FrameResources& resources) {
 void drawBackground(const FrameResources& resources) {
     if (resources.sprite == nullptr || !resources.backgroundTexture)
         return;
-    if (gfxFailed(spriteBegin(*resources.sprite, 0)))
+    if (failed(spriteBegin(*resources.sprite, 0)))
         return;
     spriteDraw(*resources.sprite, *resources.backgroundTexture, Vec3{0.0f, 0.0f, 1.0f}, 0xFFFFFFFFu);
     spriteEnd(*resources.sprite);

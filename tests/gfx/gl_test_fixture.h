@@ -39,7 +39,7 @@ protected:
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         context_ = SDL_GL_CreateContext(window_);
         ASSERT_NE(context_, nullptr) << SDL_GetError();
-        ASSERT_EQ(loadDevice(device, kWidth, kHeight), kGfxOk);
+        ASSERT_EQ(loadDevice(device, kWidth, kHeight), S_OK);
     }
 
     void TearDown() override {

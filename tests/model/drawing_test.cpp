@@ -120,8 +120,8 @@ protected:
             GTEST_SKIP() << "no display";
         }
         ASSERT_TRUE(glSession()) << SDL_GetError();
-        ASSERT_EQ(loadDevice(device, width, height), kGfxOk);
-        ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
+        ASSERT_EQ(loadDevice(device, width, height), S_OK);
+        ASSERT_EQ(createFigureEffect(device, effect), S_OK);
         folder.addBytes("white.tga", testing::solidTga(1, 1, 255, 255, 255));
         setRenderState(device, GfxRenderState::CullMode, kCullNone);
         setRenderState(device, GfxRenderState::ZEnable, 0);
@@ -213,7 +213,7 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
     setRenderState(device, GfxRenderState::VertexBlend, 0);
     setTransform(device, GfxTransform::World0, Mat4{});
     setTexture(device, 0, nullptr);
-    ASSERT_EQ(drawSubset(device, reference, 0), kGfxOk);
+    ASSERT_EQ(drawSubset(device, reference, 0), S_OK);
     const std::vector<bool> expected = readCoverage();
     int coveredCount = 0;
     for (bool c : expected) {
@@ -247,7 +247,7 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
         EXPECT_LT(differing, 60);
         if (withEffect) {
             int blendNum = 0;
-            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), kGfxOk);
+            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), S_OK);
             EXPECT_EQ(blendNum, 2) << "faces weighted by two bones draw with two matrices";
         }
     }
@@ -299,7 +299,7 @@ TEST_F(ModelDrawing, RigidMeshAfterASkinnedOneDrawsAtItsOwnFrame) {
         EXPECT_NEAR(sumRow / count, expectedRow, 1.0);
         if (withEffect) {
             int blendNum = 0;
-            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), kGfxOk);
+            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), S_OK);
             EXPECT_EQ(blendNum, 1) << "the rigid quad, drawn last, uses one matrix";
         }
     }

@@ -22,13 +22,13 @@ protected:
         GlTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_EQ(loadSprite(device, sprite), kGfxOk);
-        ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
-        ASSERT_EQ(createShadowTargets(shadow), kGfxOk);
+        ASSERT_EQ(loadSprite(device, sprite), S_OK);
+        ASSERT_EQ(createFigureEffect(device, effect), S_OK);
+        ASSERT_EQ(createShadowTargets(shadow), S_OK);
         // Background: red top-left quarter, green elsewhere, the window's size.
         background = createTexture(kWidth, kHeight, true);
         GfxLockedRect rect;
-        ASSERT_EQ(lockTexture(*background, rect), kGfxOk);
+        ASSERT_EQ(lockTexture(*background, rect), S_OK);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 const std::uint32_t colour = (x < kWidth / 2 && y < kHeight / 2) ? 0x00FF0000u : 0x0000FF00u;

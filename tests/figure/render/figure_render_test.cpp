@@ -28,9 +28,9 @@ protected:
         if (IsSkipped())
             return;
         test::resetFigureWorld();
-        ASSERT_EQ(loadSprite(device, sprite), kGfxOk);
-        ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
-        ASSERT_EQ(createShadowTargets(shadow), kGfxOk);
+        ASSERT_EQ(loadSprite(device, sprite), S_OK);
+        ASSERT_EQ(createFigureEffect(device, effect), S_OK);
+        ASSERT_EQ(createShadowTargets(shadow), S_OK);
         resources.sprite = &sprite;
         resources.figureEffect = effect.get();
         resources.shadowTargets = &shadow;
