@@ -2,6 +2,7 @@
 
 #include "platform/event_log/event_log.h"
 #include "assets/asset_reader.h"
+#include "common/math/truncate.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -26,7 +27,7 @@ void readResolution(lua_State* L, AppConfig& config) {
     int position = 0;
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
-        const int value = lua_type(L, -1) == LUA_TNUMBER ? truncateToInt(lua_tonumber(L, -1)) : 0;
+        const int value = lua_type(L, -1) == LUA_TNUMBER ? truncateTowardZero(lua_tonumber(L, -1), BeyondInt32::saturate) : 0;
         if (position == 0) {
             config.captureWidth = value;
         } else if (position == 1) {
@@ -52,12 +53,12 @@ void readKeys(lua_State* L, AppConfig& config) {
 
     pushGlobal(L, "screenX");
     if (lua_isnumber(L, -1)) {
-        config.windowWidth = truncateToInt(lua_tonumber(L, -1));
+        config.windowWidth = truncateTowardZero(lua_tonumber(L, -1), BeyondInt32::saturate);
     }
     lua_pop(L, 1);
     pushGlobal(L, "screenY");
     if (lua_isnumber(L, -1)) {
-        config.windowHeight = truncateToInt(lua_tonumber(L, -1));
+        config.windowHeight = truncateTowardZero(lua_tonumber(L, -1), BeyondInt32::saturate);
     }
     lua_pop(L, 1);
 
@@ -82,19 +83,6 @@ void readKeys(lua_State* L, AppConfig& config) {
 }
 
 } // namespace
-
-int truncateToInt(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= -2147483648.0) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value); // truncates toward zero
-}
 
 AppConfig readConfig(const std::string& path, bool writeEventLog) {
     AppConfig config;

@@ -108,22 +108,5 @@ TEST(Config, ChunkRunsWithoutStandardLibraries) {
     EXPECT_EQ(readConfig(dir.file("config.lua")).scriptName, "nolibs");
 }
 
-TEST(Config, TruncationTowardZero) {
-    const struct {
-        double in;
-        int out;
-    } cases[] = {{1.9, 1},
-                 {-0.5, 0},
-                 {-1.9, -1},
-                 {2147483647.9, INT_MAX},
-                 {-2147483648.0, INT_MIN},
-                 {1e300, INT_MAX},
-                 {-1e300, INT_MIN},
-                 {std::numeric_limits<double>::quiet_NaN(), 0}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(truncateToInt(c.in), c.out) << c.in;
-    }
-}
-
 } // namespace
 } // namespace tessivo
