@@ -30,7 +30,7 @@ class ConfigTable : public ::testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigTable, ReadsKeysWithTheirTypeTests) {
     const ConfigCase& c = GetParam();
-    test::TempDir dir;
+    test::TempFolder dir;
     ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), c.text));
     const AppConfig config = readConfig(dir.file("config.lua"));
     EXPECT_EQ(config.windowed, c.windowed);
@@ -93,7 +93,7 @@ TEST(Config, AssetKeySuffixTakenOnlyWhenValid) {
         {"assetKeySuffix = 'tsv'", "tsv"},
     };
     for (const Case& c : cases) {
-        test::TempDir dir;
+        test::TempFolder dir;
         ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), c.line));
         readConfig(dir.file("config.lua"));
         EXPECT_EQ(assetKeySuffix(), c.expected) << c.line;
@@ -103,7 +103,7 @@ TEST(Config, AssetKeySuffixTakenOnlyWhenValid) {
 
 TEST(Config, ChunkRunsWithoutStandardLibraries) {
     // Only after the chunk has run are the libraries opened; a chunk that looks for them sees nil.
-    test::TempDir dir;
+    test::TempFolder dir;
     ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), "if string == nil then script = 'nolibs' end"));
     EXPECT_EQ(readConfig(dir.file("config.lua")).scriptName, "nolibs");
 }

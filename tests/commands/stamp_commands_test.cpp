@@ -17,9 +17,9 @@ namespace {
 class StretchRect : public ::testing::Test {
 protected:
     void SetUp() override {
-        bitmap = folder.path("stamp.bmp");
+        bitmap = folder.file("stamp.bmp");
         ASSERT_TRUE(test::writeTestBitmap(bitmap));
-        notAPicture = folder.path("notes.bmp");
+        notAPicture = folder.file("notes.bmp");
         test::writeBytes(notAPicture, "BM but no bitmap");
         discardQueuedStamps();
         setStampWindowAvailable(true);
@@ -34,7 +34,7 @@ protected:
     }
     std::string quoted(const std::string& path) const { return "'" + path + "'"; }
 
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     test::CommandState lua;
     std::string bitmap;
     std::string notAPicture;
@@ -86,7 +86,7 @@ TEST_F(StretchRect, NothingIsQueuedWithoutWindowFileOrArea) {
     };
     const Case cases[] = {
         {"no window", false, bitmap, "0, 0, 4, 2"},
-        {"missing file", true, folder.path("missing.bmp"), "0, 0, 4, 2"},
+        {"missing file", true, folder.file("missing.bmp"), "0, 0, 4, 2"},
         {"not a picture", true, notAPicture, "0, 0, 4, 2"},
         {"zero width", true, bitmap, "0, 0, 0, 2"},
         {"zero height", true, bitmap, "0, 0, 4, 0.5"},

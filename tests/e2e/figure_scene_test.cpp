@@ -212,9 +212,9 @@ FigureRun runFigureScene(int renderMethod, const Clip& clip) {
     const cv::Mat markerPicture = scenegen::makeTestMarkerPicture(3);
     std::filesystem::create_directory(scene.dir.file("clip"));
     writeClip(scene.dir.file("clip"), clip, markerPicture);
-    EXPECT_TRUE(writeEncipheredFile(scene.dir.file("marker.png"), pngBytes(markerPicture)));
-    EXPECT_TRUE(writeEncipheredFile(scene.dir.file("quads.x"), quadsModelText()));
-    EXPECT_TRUE(writeEncipheredFile(scene.dir.file("green.png"),
+    EXPECT_TRUE(writeEncipheredAsset(scene.dir.file("marker.png"), pngBytes(markerPicture)));
+    EXPECT_TRUE(writeEncipheredAsset(scene.dir.file("quads.x"), quadsModelText()));
+    EXPECT_TRUE(writeEncipheredAsset(scene.dir.file("green.png"),
                                     pngBytes(cv::Mat(16, 16, CV_8UC3, cv::Scalar(0, 255, 0)))));
 
     std::string dumps;
@@ -226,7 +226,7 @@ FigureRun runFigureScene(int renderMethod, const Clip& clip) {
     }
     FigureRun run;
     run.result = scene.run({"-quitafterframe:" + std::to_string(kDumped.back() + 1),
-                            "-constantframetime:0.04", "-dumpframes:" + dumps + ":" + scene.dir.path()});
+                            "-constantframetime:0.04", "-dumpframes:" + dumps + ":" + scene.dir.path().string()});
     for (int frame : kDumped) {
         run.frames.push_back(readPicture(scene.dir.file("frame-" + std::to_string(frame) + ".png")));
     }

@@ -92,7 +92,7 @@ TEST(Session, ElapsedTimeIsSetBeforeEveryMain) {
 TEST(Session, UnopenableCameraFallsBackAndWithoutCamerasTheProgramEnds) {
     TESSIVO_REQUIRE_DISPLAY();
     // The fallback to "the first camera that opens" finds nothing only where no webcam exists.
-    TempDir probe;
+    TempFolder probe;
     const RunResult cameras = runTessivo(probe.path(), {"-listcameras"}, 30.0);
     if (!cameras.out.empty()) {
         GTEST_SKIP() << "this machine has cameras: " << cameras.out;
@@ -126,7 +126,7 @@ TEST(Session, UnopenableCameraFallsBackAndWithoutCamerasTheProgramEnds) {
 TEST(Session, WithoutCameraFramesShowTheClearColour) {
     TESSIVO_REQUIRE_DISPLAY();
     const SceneDir scene(smallConfig, "function init() end\nfunction main() end\n");
-    const RunResult run = scene.run({"-quitafterframe:3", "-dumpframes:2:" + scene.dir.path()});
+    const RunResult run = scene.run({"-quitafterframe:3", "-dumpframes:2:" + scene.dir.path().string()});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const cv::Mat frame = readPicture(scene.dir.file("frame-2.png"));

@@ -31,12 +31,12 @@ TEST(Startup, ExactlyTwoArgumentsNameTheWorkingDirectory) {
         {"three", {"SCENE", "-windowed", "-noerrormsgboxes"}, false},
     };
     for (const Case& c : cases) {
-        TempDir start;
-        TempDir scene;
+        TempFolder start;
+        TempFolder scene;
         ASSERT_TRUE(writeTextFile(scene.file("config.lua"), "resolution = {320, 240}\n"));
         std::vector<std::string> args;
         for (const auto& a : c.args) {
-            args.push_back(a == "SCENE" ? scene.path() : a);
+            args.push_back(a == "SCENE" ? scene.path().string() : a);
         }
         const RunResult run = runTessivo(start.path(), args, 30.0, noDisplay);
         ASSERT_TRUE(run.exited) << c.name;
@@ -58,7 +58,7 @@ TEST(Startup, OverlongWorkingDirectoryEndsAtOnceWithZero) {
     };
     const Case cases[] = {{258, false}, {259, true}, {300, true}};
     for (const Case& c : cases) {
-        TempDir start;
+        TempFolder start;
         const RunResult run = runTessivo(start.path(), {std::string(c.length, 'd'), "-windowed"}, 30.0, noDisplay);
         ASSERT_TRUE(run.exited) << c.length;
         const std::vector<std::string> lines = readLogLines(start.path());
@@ -76,7 +76,7 @@ TEST(Startup, ErrorWhileConfigRunsEndsWithStatusOneAndFlushedLog) {
     // print is not there yet: the libraries are opened only after the chunk has run.
     const char* configs[] = {"print('hello')", "resolution = {800, 600}\nerror('stop here')"};
     for (const char* config : configs) {
-        TempDir scene;
+        TempFolder scene;
         ASSERT_TRUE(writeTextFile(scene.file("config.lua"), config));
         const RunResult run = runTessivo(scene.path(), {}, 30.0, noDisplay);
         ASSERT_TRUE(run.exited) << config;
@@ -90,7 +90,7 @@ TEST(Startup, ErrorWhileConfigRunsEndsWithStatusOneAndFlushedLog) {
 }
 
 TEST(Startup, OlderLogIsReplaced) {
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeTextFile(scene.file("ar.log"), "OLD LINE\nOLD LINE\nOLD LINE\nOLD LINE\n"));
     const RunResult run = runTessivo(scene.path(), {}, 30.0, noDisplay);
     ASSERT_TRUE(run.exited);
@@ -101,12 +101,12 @@ TEST(Startup, OlderLogIsReplaced) {
 
 TEST(Startup, UnwritableLogWarnsAndTheProgramRunsOn) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeScene(scene.path(), "resolution = {160, 120}\n"));
     // Even root cannot open a folder for writing.
     ASSERT_EQ(mkdir(scene.file("ar.log").c_str(), 0755), 0);
     const RunResult run =
-        runTessivo(scene.path(), {"-quitafterframe:3", "-noerrormsgboxes", "-dumpframes:2:" + scene.path()});
+        runTessivo(scene.path().string(), {"-quitafterframe:3", "-noerrormsgboxes", "-dumpframes:2:" + scene.path().string()});
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(contains(run.err, "Warning\nログファイルの作成に失敗しました\n")) << run.err;
@@ -115,10 +115,10 @@ TEST(Startup, UnwritableLogWarnsAndTheProgramRunsOn) {
 
 TEST(Startup, RunsFramesInTheWindowAndEndsGracefully) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\n"));
     const RunResult run = runTessivo(
-        scene.path(), {"-quitafterframe:5", "-noerrormsgboxes", "-dumpframes:0,4:" + scene.path()});
+        scene.path().string(), {"-quitafterframe:5", "-noerrormsgboxes", "-dumpframes:0,4:" + scene.path().string()});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = readLogLines(scene.path());
@@ -145,7 +145,7 @@ TEST(Startup, RunsFramesInTheWindowAndEndsGracefully) {
 
 TEST(Startup, WindowHasTheTitleAndTheConfiguredClientSize) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\nscreenX = 400\nscreenY = 300\n"));
     RunningProcess process = startTessivo(scene.path(), {"-noerrormsgboxes"});
     const WindowInfo window = findWindowOfProcess(process.pid, "Tessivo");
@@ -163,7 +163,7 @@ TEST(Startup, WindowHasTheTitleAndTheConfiguredClientSize) {
 }
 
 TEST(Startup, ListCamerasPrintsNamesAndEndsWithoutAWindow) {
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\n"));
     // With a display a window would keep the run going; -listcameras must end before one exists.
     const RunResult run = runTessivo(scene.path(), {"-listcameras"}, 30.0);

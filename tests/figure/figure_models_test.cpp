@@ -15,10 +15,10 @@ class FigureModels : public ::testing::Test {
 protected:
     void SetUp() override {
         test::resetFigureWorld();
-        test::writeAsset(path("octa.x"), test::octahedronModelText());
-        test::writeAsset(path("torso.x"), test::octahedronModelText("Torso"));
-        test::writeAsset(path("anims.x"), test::animationText());
-        test::writeAsset(path("skin.png"),
+        test::writeEncipheredAsset(path("octa.x"), test::octahedronModelText());
+        test::writeEncipheredAsset(path("torso.x"), test::octahedronModelText("Torso"));
+        test::writeEncipheredAsset(path("anims.x"), test::animationText());
+        test::writeEncipheredAsset(path("skin.png"),
                          test::readTextFile(TESSIVO_SHARED_DIR "/testdata/models/assimp/test.png"));
     }
     void TearDown() override { test::resetFigureWorld(); }

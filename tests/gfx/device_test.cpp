@@ -1,5 +1,5 @@
 #include "platform/gfx/device.h"
-#include "tests/gfx/gl_test_fixture.h"
+#include "tests/support/gl_test_fixture.h"
 
 #include <gtest/gtest.h>
 

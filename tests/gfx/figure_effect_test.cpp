@@ -2,7 +2,7 @@
 #include "platform/gfx/effect.h"
 #include "platform/gfx/mesh.h"
 #include "tests/gfx/blend_reference.h"
-#include "tests/gfx/gl_test_fixture.h"
+#include "tests/support/gl_test_fixture.h"
 #include "tests/gfx/test_meshes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/mesh.h"
 #include "tests/gfx/blend_reference.h"
-#include "tests/gfx/gl_test_fixture.h"
+#include "tests/support/gl_test_fixture.h"
 #include "tests/gfx/test_meshes.h"
 
 #include <gtest/gtest.h>

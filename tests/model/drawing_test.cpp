@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/gl_driver_pin.h"
+#include "tests/support/gl_context.h"
 
 namespace tessivo {
 namespace {
@@ -98,19 +98,8 @@ protected:
     // checker and its suppressions.
     static bool glSession() {
         static const bool ready = [] {
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-            setenv("LP_NUM_THREADS", "0", 0); // llvmpipe draws on this thread: no threads left at exit
-            test::pinSoftwareDriver();
-            if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-                return false;
-            }
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-            SDL_Window* window =
-                SDL_CreateWindow("model test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            return window && SDL_GL_CreateContext(window);
+            static test::HiddenGlWindow* const window = new test::HiddenGlWindow;
+            return window->open("model test", width, height);
         }();
         return ready;
     }

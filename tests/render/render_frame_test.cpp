@@ -3,7 +3,7 @@
 #include "app/render/shadow_targets.h"
 #include "model/effect/figure_effect.h"
 #include "platform/gfx/mesh.h"
-#include "tests/gfx/gl_test_fixture.h"
+#include "tests/support/gl_test_fixture.h"
 #include "tests/gfx/test_meshes.h"
 
 #include <gtest/gtest.h>

@@ -36,7 +36,7 @@ protected:
 
     // Writes the script as the enciphered ar.dat and builds a host on it (asserting success).
     lua_State* host(const std::string& source) {
-        test::writeAsset("ar.dat", source);
+        test::writeEncipheredAsset("ar.dat", source);
         state_ = createScriptHost("ar.dat");
         EXPECT_NE(state_, nullptr);
         return state_;
@@ -196,7 +196,7 @@ TEST_F(ScriptHost, UnreadableScriptsFailWithTheLogLine) {
     const Case cases[] = {
         {"missing file", [] {}},
         {"not enciphered", [] { std::ofstream("ar.dat") << "function init() end"; }},
-        {"syntax error", [] { test::writeAsset("ar.dat", "function init("); }},
+        {"syntax error", [] { test::writeEncipheredAsset("ar.dat", "function init("); }},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("ar.dat");
@@ -208,7 +208,7 @@ TEST_F(ScriptHost, UnreadableScriptsFailWithTheLogLine) {
 }
 
 TEST_F(ScriptHost, ChunkErrorEndsTheProcessWithStatusOneAndAFlushedLog) {
-    test::writeAsset("ar.dat", "x = 1\nerror('chunk failed')\nfunction init() end");
+    test::writeEncipheredAsset("ar.dat", "x = 1\nerror('chunk failed')\nfunction init() end");
     EXPECT_EXIT(
         {
             writeLog("INFO: Start to load Lua file(ar.dat)\n");

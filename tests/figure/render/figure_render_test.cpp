@@ -5,7 +5,7 @@
 #include "figure/figure_list.h"
 #include "model/effect/figure_effect.h"
 #include "tests/figure/figure_test_support.h"
-#include "tests/gfx/gl_test_fixture.h"
+#include "tests/support/gl_test_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
         resources.figureEffect = effect.get();
         resources.shadowTargets = &shadow;
 
-        test::writeAsset(folder.path() / "octa.x", test::octahedronModelText());
+        test::writeEncipheredAsset(folder.path() / "octa.x", test::octahedronModelText());
         ASSERT_EQ(newFigure("octahedron"), 0);
         Figure& figure = *figureAt(0);
         ASSERT_TRUE(addModel(figure, (folder.path() / "octa.x").string()));
