@@ -7,6 +7,7 @@
 #include "figure/camera_model.h"
 #include "figure/figure_drawing.h"
 #include "figure/figure_list.h"
+#include "platform/event_log/event_log.h"
 #include "platform/gfx/texture.h"
 #include "script/scene_settings.h"
 #include "script/script_host.h"
@@ -16,6 +17,7 @@
 #include <epoxy/gl.h>
 #include <lua.hpp>
 
+#include <cstdio>
 #include <vector>
 
 namespace tessivo {
@@ -38,13 +40,27 @@ std::vector<FigureDrawer> listedFigureDrawers() {
     std::vector<FigureDrawer> drawers;
     for (Figure* figure : listedFigures()) {
         FigureDrawer drawer;
-        drawer.drawPlain = [figure](GfxDevice& device) { drawPlain(*figure, device); };
+        drawer.drawPlain = [figure](GfxDevice& device) { return drawPlain(*figure, device); };
         drawer.drawWithEffect = [figure](GfxDevice& device, GfxEffect& effect) {
-            drawWithEffect(*figure, device, effect);
+            return drawWithEffect(*figure, device, effect);
         };
         drawers.push_back(std::move(drawer));
     }
     return drawers;
+}
+
+// The first failed draw of the process goes to the event log; later ones would only repeat it
+// every frame.
+void logFirstDrawFailure(HRESULT result) {
+    static bool logged = false;
+    if (!failed(result) || logged) {
+        return;
+    }
+    logged = true;
+    char line[64];
+    std::snprintf(line, sizeof line, "WARNING: Failed to draw a figure (0x%08X)\n",
+                  static_cast<unsigned>(result));
+    writeLog(line);
 }
 
 } // namespace
@@ -89,7 +105,7 @@ int runFrame(lua_State* state, float focalLength, float elapsedSeconds) {
     resources.backgroundTexture = backgroundTexture;
     resources.focalLength = focalLength;
     const std::vector<FigureDrawer> figures = listedFigureDrawers();
-    renderFrame(*device, renderSettings, resources, figures);
+    logFirstDrawFailure(renderFrame(*device, renderSettings, resources, figures));
     if (timer.enabled) {
         glFinish(); // only for the timing line: charge the drawing to this phase, not to the present
     }

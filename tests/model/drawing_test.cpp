@@ -294,5 +294,29 @@ TEST_F(ModelDrawing, RigidMeshAfterASkinnedOneDrawsAtItsOwnFrame) {
     }
 }
 
+// A container whose drawing fails reports its failure up through the model's draw, and the
+// containers after it still draw: here the skinned strip's mesh holds an index past its vertices.
+TEST_F(ModelDrawing, AFailedContainerIsReportedAndTheOthersStillDraw) {
+    load(stripModel(true, false));
+    const std::vector<ModelMeshContainer*> containers = testing::containersOf(*model);
+    ASSERT_EQ(containers.size(), 2u);
+    for (bool withEffect : {false, true}) {
+        SCOPED_TRACE(withEffect ? "effect" : "plain");
+        drawCoverage(withEffect); // makes the GPU meshes
+        GfxMesh& broken = *containers.front()->gpuMesh;
+        ASSERT_FALSE(broken.indices.empty());
+        broken.indices[0] = static_cast<std::uint32_t>(broken.vertices.size());
+        broken.buffersCurrent = false;
+        clear(device, kClearTarget, 0x00000000u, 1.0f, 0);
+        const HRESULT result =
+            withEffect ? model->drawModelWithEffect(device, *effect) : model->drawPlainModel(device);
+        EXPECT_EQ(result, E_INVALIDARG);
+        float column, row;
+        toPixel(Vec3{-2, 2, 5}, column, row);
+        EXPECT_TRUE(at(readCoverage(), column, row)) << "the rigid quad after the failed strip";
+        containers.front()->gpuMesh.reset(); // the next pass makes it anew from the CPU mesh
+    }
+}
+
 } // namespace
 } // namespace tessivo

@@ -85,6 +85,39 @@ protected:
     std::vector<GfxTextureRef> textures;
 };
 
+// A figure's failed draw reaches renderFrame's caller: the first failure is returned and the
+// figures after it still draw, in every method that draws figures.
+TEST_F(RenderFrameTest, TheFirstFailedFigureDrawIsReturnedAndTheRestStillDraw) {
+    struct Case {
+        std::int32_t method;
+        HRESULT expected;
+        int drawsPerFigure;
+    };
+    const Case cases[] = {{0, E_OUTOFMEMORY, 1}, {1, E_OUTOFMEMORY, 2}, {2, S_OK, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("method " + std::to_string(c.method));
+        std::vector<int> draws(3, 0);
+        const HRESULT results[] = {S_OK, E_OUTOFMEMORY, E_INVALIDARG};
+        std::vector<FigureDrawer> figures;
+        for (int f = 0; f < 3; ++f) {
+            figures.push_back({[&, f](GfxDevice&) {
+                                   ++draws[f];
+                                   return results[f];
+                               },
+                               [&, f](GfxDevice&, GfxEffect&) {
+                                   ++draws[f];
+                                   return results[f];
+                               }});
+        }
+        RenderSettings settings;
+        settings.renderMethod = c.method;
+        EXPECT_EQ(renderFrame(device, settings, resources, figures), c.expected);
+        EXPECT_EQ(draws, std::vector<int>(3, c.drawsPerFigure));
+        expectBackBufferTargets();
+        EXPECT_FALSE(device.inScene);
+    }
+}
+
 // Which of a figure's draws each method uses; every method shows the background, and the
 // figures here draw nothing.
 TEST_F(RenderFrameTest, MethodsChooseTheFigureDrawsAndShowTheBackground) {
@@ -104,10 +137,14 @@ TEST_F(RenderFrameTest, MethodsChooseTheFigureDrawsAndShowTheBackground) {
         int effectDraws = 0;
         std::string techniques;
         const FigureDrawer figures[] = {{
-            [&](GfxDevice&) { ++plainDraws; },
+            [&](GfxDevice&) {
+                ++plainDraws;
+                return S_OK;
+            },
             [&](GfxDevice&, GfxEffect& e) {
                 ++effectDraws;
                 techniques += e.technique() + ";";
+                return S_OK;
             },
         }};
         RenderSettings settings;
@@ -141,7 +178,7 @@ TEST_F(RenderFrameTest, PlainMethodDrawsTheQuadWhereTheProjectionSays) {
             setRenderState(d, GfxRenderState::VertexBlend, 0);
             setTransform(d, gfxWorldMatrix(0), Mat4{});
             setTexture(d, 0, yellow);
-            drawSubset(d, mesh, 0);
+            return drawSubset(d, mesh, 0);
         },
         nullptr,
     }};
@@ -198,6 +235,7 @@ TEST_F(RenderFrameTest, ShadowedMethodCastsTheOccludersShadow) {
         [&](GfxDevice& d, GfxEffect& e) {
             drawMesh(d, e, receiver);
             drawMesh(d, e, occluder);
+            return S_OK;
         },
     }};
     RenderSettings settings;

@@ -80,8 +80,8 @@ protected:
     std::vector<FigureDrawer> drawers() {
         std::vector<FigureDrawer> result;
         for (Figure* figure : listedFigures()) {
-            result.push_back({[figure](GfxDevice& d) { drawPlain(*figure, d); },
-                              [figure](GfxDevice& d, GfxEffect& e) { drawWithEffect(*figure, d, e); }});
+            result.push_back({[figure](GfxDevice& d) { return drawPlain(*figure, d); },
+                              [figure](GfxDevice& d, GfxEffect& e) { return drawWithEffect(*figure, d, e); }});
         }
         return result;
     }
