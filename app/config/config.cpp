@@ -1,111 +1,34 @@
 #include "app/config/config.h"
 
-#include "platform/event_log/event_log.h"
 #include "assets/asset_reader.h"
-#include "common/math/truncate.h"
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
-
-#include <cmath>
-#include <limits>
+#include "script/config_file.h"
 
 namespace tessivo {
-namespace {
-
-// Pushes the global `name`; the caller pops it.
-int pushGlobal(lua_State* L, const char* name) {
-    lua_getfield(L, LUA_GLOBALSINDEX, name);
-    return lua_type(L, -1);
-}
-
-void readResolution(lua_State* L, AppConfig& config) {
-    // The table is on top of the stack. Values in traversal order: width, then height.
-    int position = 0;
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        const int value = lua_type(L, -1) == LUA_TNUMBER ? truncateTowardZero(lua_tonumber(L, -1), BeyondInt32::saturate) : 0;
-        if (position == 0) {
-            config.captureWidth = value;
-        } else if (position == 1) {
-            config.captureHeight = value;
-        }
-        ++position;
-        lua_pop(L, 1);
-    }
-}
-
-void readKeys(lua_State* L, AppConfig& config) {
-    if (pushGlobal(L, "windowed") == LUA_TBOOLEAN) {
-        config.windowed = lua_toboolean(L, -1) != 0;
-    }
-    lua_pop(L, 1);
-
-    if (pushGlobal(L, "resolution") == LUA_TTABLE) {
-        readResolution(L, config);
-    }
-    lua_pop(L, 1);
-    config.windowWidth = config.captureWidth;
-    config.windowHeight = config.captureHeight;
-
-    pushGlobal(L, "screenX");
-    if (lua_isnumber(L, -1)) {
-        config.windowWidth = truncateTowardZero(lua_tonumber(L, -1), BeyondInt32::saturate);
-    }
-    lua_pop(L, 1);
-    pushGlobal(L, "screenY");
-    if (lua_isnumber(L, -1)) {
-        config.windowHeight = truncateTowardZero(lua_tonumber(L, -1), BeyondInt32::saturate);
-    }
-    lua_pop(L, 1);
-
-    config.scriptName = "ar.dat";
-    pushGlobal(L, "script");
-    if (lua_isstring(L, -1)) {
-        std::size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        config.scriptName.assign(text, std::min(length, maxScriptNameLength));
-    }
-    lua_pop(L, 1);
-
-    if (pushGlobal(L, "assetKeySuffix") == LUA_TSTRING) {
-        std::size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        const std::string suffix(text, length);
-        if (setAssetKeySuffix(suffix)) {
-            config.assetKeySuffix = suffix;
-        }
-    }
-    lua_pop(L, 1);
-}
-
-} // namespace
 
 AppConfig readConfig(const std::string& path, bool writeEventLog) {
     AppConfig config;
-    lua_State* L = luaL_newstate();
-    if (!L) {
+    const ConfigFileValues values = runConfigFile(path, writeEventLog);
+    if (!values.ran) {
         return config;
     }
-    if (luaL_loadfile(L, path.c_str()) == 0) {
-        if (writeEventLog) {
-            writeLog("INFO: read config.lua...");
-        }
-        // Unprotected on purpose: an error here ends the process through Lua's panic path.
-        lua_call(L, 0, 0);
-        // Protected: a chunk that set `string`, `table`... to a non-table makes opening them fail.
-        if (lua_cpcall(L, [](lua_State* state) { luaL_openlibs(state); return 0; }, nullptr) != 0) {
-            lua_pop(L, 1);
-        }
-        readKeys(L, config);
-        if (writeEventLog) {
-            writeLog("OK\n\n");
-        }
+    if (values.windowed) {
+        config.windowed = *values.windowed;
     }
-    lua_close(L);
+    if (values.resolution.size() > 0) {
+        config.captureWidth = values.resolution[0];
+    }
+    if (values.resolution.size() > 1) {
+        config.captureHeight = values.resolution[1];
+    }
+    config.windowWidth = values.screenX.value_or(config.captureWidth);
+    config.windowHeight = values.screenY.value_or(config.captureHeight);
+    config.scriptName = "ar.dat";
+    if (values.script) {
+        config.scriptName = values.script->substr(0, maxScriptNameLength);
+    }
+    if (values.assetKeySuffix && setAssetKeySuffix(*values.assetKeySuffix)) {
+        config.assetKeySuffix = *values.assetKeySuffix;
+    }
     return config;
 }
 

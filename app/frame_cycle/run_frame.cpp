@@ -8,14 +8,13 @@
 #include "figure/figure_drawing.h"
 #include "figure/figure_list.h"
 #include "platform/event_log/event_log.h"
+#include "platform/gfx/live_objects.h"
 #include "platform/gfx/texture.h"
 #include "script/scene_settings.h"
 #include "script/script_host.h"
 #include "script/timer_commands.h"
 #include "tracking/tracking_context.h"
 
-#include <epoxy/gl.h>
-#include <lua.hpp>
 
 #include <cstdio>
 #include <vector>
@@ -88,7 +87,7 @@ int runFrame(lua_State* state, float focalLength, float elapsedSeconds) {
         markPhase(timer, FramePhase::texture);
         if (trackMarkers(work) == TrackingOutcome::detectionError) {
             // Outside any protected call on purpose: the process ends through Lua's panic path.
-            luaL_error(state, "marker detection error");
+            raiseScriptError(state, "marker detection error");
         }
         markPhase(timer, FramePhase::tracking);
     }
@@ -107,7 +106,7 @@ int runFrame(lua_State* state, float focalLength, float elapsedSeconds) {
     const std::vector<FigureDrawer> figures = listedFigureDrawers();
     logFirstDrawFailure(renderFrame(*device, renderSettings, resources, figures));
     if (timer.enabled) {
-        glFinish(); // only for the timing line: charge the drawing to this phase, not to the present
+        finishGlCommands(); // only for the timing line: charge the drawing to this phase, not to the present
     }
     markPhase(timer, FramePhase::render);
     freeDetectionTable(trackingContext().detection);
