@@ -2,6 +2,7 @@
 #include "app/frame_cycle/frame_cycle.h"
 #include "app/frame_cycle/frame_timing.h"
 #include "app/lifecycle/drawing_objects.h"
+#include "app/lifecycle/session.h"
 #include "app/lifecycle/session_camera.h"
 #include "app/render/render_frame.h"
 #include "figure/camera_model.h"
@@ -48,10 +49,10 @@ std::vector<FigureDrawer> listedFigureDrawers() {
     return drawers;
 }
 
-// The first failed draw of the process goes to the event log; later ones would only repeat it
+// The first failed draw of the session goes to the event log; later ones would only repeat it
 // every frame.
 void logFirstDrawFailure(HRESULT result) {
-    static bool logged = false;
+    bool& logged = currentSession().drawFailureLogged;
     if (!failed(result) || logged) {
         return;
     }

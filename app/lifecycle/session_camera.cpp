@@ -1,17 +1,16 @@
 #include "app/lifecycle/session_camera.h"
 
 #include "app/lifecycle/camera.h"
+#include "app/lifecycle/session.h"
 #include "platform/event_log/event_log.h"
 #include "platform/message_box/message_box.h"
 
 #include <memory>
 
 namespace tessivo {
-namespace {
-std::unique_ptr<CaptureSource> source;
-} // namespace
 
 bool openSessionCamera(const std::string& name, int width, int height) {
+    std::unique_ptr<CaptureSource>& source = currentSession().camera;
     closeCamera(source);
     writeLog("SETUP: Setting up specified device\n");
     writeLog("SETUP: ");
@@ -32,7 +31,7 @@ bool openSessionCamera(const std::string& name, int width, int height) {
 }
 
 std::optional<CameraPicture> grabSessionFrame() {
-    const CapturePicture* picture = grabFrame(source.get());
+    const CapturePicture* picture = grabFrame(currentSession().camera.get());
     if (!picture || picture->width <= 0 || picture->height <= 0 ||
         picture->bgr.size() <
             static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 3) {
@@ -42,11 +41,11 @@ std::optional<CameraPicture> grabSessionFrame() {
 }
 
 void advanceSessionCamera(float elapsedSeconds) {
-    advanceCameraClock(source.get(), elapsedSeconds);
+    advanceCameraClock(currentSession().camera.get(), elapsedSeconds);
 }
 
 void closeSessionCamera() {
-    closeCamera(source);
+    closeCamera(currentSession().camera);
 }
 
 } // namespace tessivo
