@@ -71,6 +71,11 @@ void readKeys(lua_State* L, ConfigFileValues& values) {
     lua_pop(L, 1);
 }
 
+int openStandardLibraries(lua_State* state) {
+    luaL_openlibs(state);
+    return 0;
+}
+
 } // namespace
 
 ConfigFileValues runConfigFile(const std::string& path, bool writeEventLog) {
@@ -86,7 +91,7 @@ ConfigFileValues runConfigFile(const std::string& path, bool writeEventLog) {
         // Unprotected on purpose: an error here ends the process through Lua's panic path.
         lua_call(L, 0, 0);
         // Protected: a chunk that set `string`, `table`... to a non-table makes opening them fail.
-        if (lua_cpcall(L, [](lua_State* state) { luaL_openlibs(state); return 0; }, nullptr) != 0) {
+        if (lua_cpcall(L, openStandardLibraries, nullptr) != 0) {
             lua_pop(L, 1);
         }
         readKeys(L, values);

@@ -9,13 +9,13 @@ namespace tessivo {
 
 // What a settings chunk left in its globals; a key is absent when its global has another type.
 struct ConfigFileValues {
-    bool ran = false;                       // the file was there, compiled and ran
-    std::optional<bool> windowed;           // `windowed`, a boolean
-    std::vector<int> resolution;            // `resolution`, a table: its first two values in traversal
-                                            // order, numbers truncated (saturating), others 0
-    std::optional<int> screenX;             // `screenX`, a number or numeric string, truncated
-    std::optional<int> screenY;             // `screenY`, the same
-    std::optional<std::string> script;      // `script`, a string or number, whole
+    bool ran = false;                          // the file was there, compiled and ran
+    std::optional<bool> windowed;              // `windowed`, a boolean
+    std::vector<int> resolution;               // `resolution`, a table: its first two values in traversal
+                                               // order, numbers truncated (saturating), others 0
+    std::optional<int> screenX;                // `screenX`, a number or numeric string, truncated
+    std::optional<int> screenY;                // `screenY`, the same
+    std::optional<std::string> script;         // `script`, a string or number, whole
     std::optional<std::string> assetKeySuffix; // `assetKeySuffix`, a string
 };
 

@@ -29,8 +29,8 @@ void reportGlNamesIfAsked(int framesDone) {
     std::fprintf(stderr,
                  "gl-names frame=%d textures=%d buffers=%d vertex-arrays=%d framebuffers=%d renderbuffers=%d "
                  "programs=%d shaders=%d\n",
-                 framesDone, live.textures, live.buffers, live.vertexArrays, live.framebuffers, live.renderbuffers,
-                 live.programs, live.shaders);
+                 framesDone, live.textures, live.buffers, live.vertexArrays, live.framebuffers,
+                 live.renderbuffers, live.programs, live.shaders);
     std::fflush(stderr);
 }
 

@@ -16,7 +16,6 @@
 #include "script/timer_commands.h"
 #include "tracking/tracking_context.h"
 
-
 #include <cstdio>
 #include <vector>
 

@@ -22,7 +22,8 @@ void keepFirstFailure(HRESULT& kept, HRESULT step) {
         kept = step;
 }
 
-HRESULT renderPlain(GfxDevice& device, const FrameResources& resources, std::span<const FigureDrawer> figures) {
+HRESULT renderPlain(GfxDevice& device, const FrameResources& resources,
+                    std::span<const FigureDrawer> figures) {
     clearPass(device);
     if (failed(beginScene(device)))
         return S_OK;
@@ -45,7 +46,7 @@ HRESULT renderPlain(GfxDevice& device, const FrameResources& resources, std::spa
 }
 
 HRESULT renderShadowed(GfxDevice& device, const RenderSettings& settings, const FrameResources& resources,
-                    std::span<const FigureDrawer> figures) {
+                       std::span<const FigureDrawer> figures) {
     GfxEffect& effect = *resources.figureEffect;
     const ShadowTargets& shadow = *resources.shadowTargets;
     const Mat4 shadowView = lightView(settings);

@@ -40,12 +40,12 @@ void drawBackground(const FrameResources& resources);
 // Sets g_mView and g_mProj and lets every figure, in order, draw itself with the effect. Returns
 // the first figure's failure, S_OK when every figure drew.
 HRESULT drawScenePass(GfxDevice& device, GfxEffect& effect, const Mat4& view, const Mat4& projection,
-                   std::span<const FigureDrawer> figures);
+                      std::span<const FigureDrawer> figures);
 
 // Renders one frame by settings.renderMethod. Method 1 without a figure effect or shadow targets
 // draws as method 0. The device's render target and depth surface are the same afterwards.
 // Returns the first failure of a figure's drawing (every figure is still drawn), else S_OK.
 HRESULT renderFrame(GfxDevice& device, const RenderSettings& settings, const FrameResources& resources,
-                 std::span<const FigureDrawer> figures);
+                    std::span<const FigureDrawer> figures);
 
 } // namespace tessivo

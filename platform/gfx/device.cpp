@@ -154,7 +154,7 @@ HRESULT setViewport(GfxDevice& device, const GfxViewport& viewport) {
 }
 
 HRESULT clear(GfxDevice& device, std::uint32_t flags, std::uint32_t colour, float depth,
-                std::uint32_t stencil) {
+              std::uint32_t stencil) {
     if (!device.loaded)
         return E_FAIL;
     if (device.targetsDirty)

@@ -154,7 +154,7 @@ HRESULT setViewport(GfxDevice& device, const GfxViewport& viewport);
 
 // Clears the viewport's rectangle of the current targets: flags from kClear*, colour 0xAARRGGBB.
 HRESULT clear(GfxDevice& device, std::uint32_t flags, std::uint32_t colour, float depth,
-                std::uint32_t stencil);
+              std::uint32_t stencil);
 
 // Begins a scene; fails when the device is not loaded or a scene is already open.
 HRESULT beginScene(GfxDevice& device);

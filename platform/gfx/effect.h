@@ -109,7 +109,7 @@ public:
 
 private:
     friend HRESULT createEffect(GfxDevice& device, const GfxEffectDesc& desc,
-                                  std::unique_ptr<GfxEffect>& out);
+                                std::unique_ptr<GfxEffect>& out);
     struct Param {
         GfxEffectParamDesc desc;
         std::vector<float> floats;

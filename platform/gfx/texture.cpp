@@ -74,7 +74,7 @@ GfxTextureRef createTextureFromPixels(const std::uint8_t* bgra, int width, int h
 }
 
 HRESULT createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t length, bool fullMipChain,
-                                        GfxTextureRef& out) {
+                                      GfxTextureRef& out) {
     out = nullptr;
     DecodedImage image;
     if (bytes == nullptr || length == 0 || !decodeImage(bytes, length, image) || image.empty()) {

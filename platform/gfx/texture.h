@@ -61,7 +61,7 @@ GfxTextureRef createTextureFromPixels(const std::uint8_t* bgra, int width, int h
 // Decodes an image file held in memory into a new texture (out). Returns S_OK, or E_FAIL
 // leaving out null when the bytes are no picture. Any thread.
 HRESULT createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t length, bool fullMipChain,
-                                        GfxTextureRef& out);
+                                      GfxTextureRef& out);
 
 // A new one-level single-channel 32-bit float texture to render into (the shadow map).
 GfxTextureRef createRenderTargetTexture(int width, int height);

@@ -10,7 +10,8 @@ namespace tessivo::test {
 bool writeEncipheredAsset(const std::filesystem::path& path, std::string_view plain,
                           std::string_view keyBaseName, std::string_view suffix) {
     std::string bytes(plain);
-    const std::string baseName = keyBaseName.empty() ? assetBaseName(path.string()) : std::string(keyBaseName);
+    const std::string baseName =
+        keyBaseName.empty() ? assetBaseName(path.string()) : std::string(keyBaseName);
     cipherAssetBytes(baseName, suffix.empty() ? assetKeySuffix() : std::string(suffix),
                      reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
     std::error_code ignored;

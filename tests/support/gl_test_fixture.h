@@ -15,7 +15,6 @@
 
 namespace tessivo::testing {
 
-
 class GlTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 128;

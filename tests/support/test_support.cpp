@@ -1,6 +1,5 @@
 #include "tests/support/test_support.h"
 
-
 #include <opencv2/imgcodecs.hpp>
 
 #include <fcntl.h>
