@@ -16,14 +16,17 @@ struct ConfigFileValues {
     std::optional<int> screenX;                // `screenX`, a number or numeric string, truncated
     std::optional<int> screenY;                // `screenY`, the same
     std::optional<std::string> script;         // `script`, a string or number, whole
+    std::optional<bool> drawUntextured;        // `drawUntextured`, a boolean
     std::optional<std::string> assetKeySuffix; // `assetKeySuffix`, a string
 };
 
 // Runs the chunk at path in a state without the standard libraries, unprotected: an error while it
 // runs ends the process (message on stderr, exit status 1). Then opens the libraries (protected: a
-// chunk may have set `string` or `table` to a non-table) and reads the keys. A missing or
-// uncompilable file gives values with ran false. With writeEventLog set, "INFO: read config.lua..."
-// goes to the event log before the run and "OK\n\n" after the keys were read.
+// chunk may have set `string` or `table` to a non-table) and reads the keys. A missing,
+// uncompilable or precompiled file gives values with ran false. With writeEventLog set,
+// "INFO: read config.lua..." goes to the event log before the run and "OK\n\n" after the keys
+// were read, and a file that cannot be used is reported (standard error, box) with its name and
+// line.
 ConfigFileValues runConfigFile(const std::string& path, bool writeEventLog);
 
 } // namespace tessivo

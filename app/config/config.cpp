@@ -26,6 +26,7 @@ AppConfig readConfig(const std::string& path, bool writeEventLog) {
     if (values.script) {
         config.scriptName = values.script->substr(0, maxScriptNameLength);
     }
+    config.drawUntextured = values.drawUntextured.value_or(config.drawUntextured);
     if (values.assetKeySuffix && setAssetKeySuffix(*values.assetKeySuffix)) {
         config.assetKeySuffix = *values.assetKeySuffix;
     }
