@@ -108,7 +108,9 @@ void drawFigure(benchmark::State& state, const std::string& technique) {
     }
     test::HiddenGlWindow window;
     GfxDevice device;
-    if (!window.open("bench", 640, 480) || failed(loadDevice(device, 640, 480))) {
+    // The renderer as it runs, not the tests' single-threaded set-up.
+    const bool opened = window.open("bench", 640, 480, test::GlDriverSetup::asConfigured);
+    if (!opened || failed(loadDevice(device, 640, 480))) {
         state.SkipWithError("no GL context");
         return;
     }

@@ -17,11 +17,13 @@ HiddenGlWindow::~HiddenGlWindow() {
     }
 }
 
-bool HiddenGlWindow::open(const char* title, int width, int height) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    // llvmpipe then draws on this thread, so no driver thread is still running at exit.
-    setenv("LP_NUM_THREADS", "0", 0);
-    pinSoftwareDriver();
+bool HiddenGlWindow::open(const char* title, int width, int height, GlDriverSetup setup) {
+    if (setup == GlDriverSetup::testing) {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        // llvmpipe then draws on this thread, so no driver thread is still running at exit.
+        setenv("LP_NUM_THREADS", "0", 0);
+        pinSoftwareDriver();
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return false;
     }
