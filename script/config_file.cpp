@@ -76,10 +76,20 @@ void readKeys(lua_State* L, ConfigFileValues& values) {
     }
     lua_pop(L, 1);
 
+    if (pushGlobal(L, "stablePoses") == LUA_TBOOLEAN) {
+        values.stablePoses = lua_toboolean(L, -1) != 0;
+    }
+    lua_pop(L, 1);
+
     if (pushGlobal(L, "assetKeySuffix") == LUA_TSTRING) {
         std::size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);
         values.assetKeySuffix = std::string(text, length);
+    }
+    lua_pop(L, 1);
+
+    if (pushGlobal(L, "refineMarkers") == LUA_TBOOLEAN) {
+        values.refineMarkers = lua_toboolean(L, -1) != 0;
     }
     lua_pop(L, 1);
 }

@@ -17,6 +17,8 @@ struct ConfigFileValues {
     std::optional<int> screenY;                // `screenY`, the same
     std::optional<std::string> script;         // `script`, a string or number, whole
     std::optional<bool> drawUntextured;        // `drawUntextured`, a boolean
+    std::optional<bool> stablePoses;           // `stablePoses`, a boolean
+    std::optional<bool> refineMarkers;         // `refineMarkers`, a boolean
     std::optional<std::string> assetKeySuffix; // `assetKeySuffix`, a string
 };
 

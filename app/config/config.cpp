@@ -27,6 +27,8 @@ AppConfig readConfig(const std::string& path, bool writeEventLog) {
         config.scriptName = values.script->substr(0, maxScriptNameLength);
     }
     config.drawUntextured = values.drawUntextured.value_or(config.drawUntextured);
+    config.stablePoses = values.stablePoses.value_or(config.stablePoses);
+    config.refineMarkers = values.refineMarkers.value_or(config.refineMarkers);
     if (values.assetKeySuffix && setAssetKeySuffix(*values.assetKeySuffix)) {
         config.assetKeySuffix = *values.assetKeySuffix;
     }

@@ -13,6 +13,8 @@ struct AppConfig {
     int windowHeight = 480;
     std::string scriptName;     // empty until config.lua has run; then "ar.dat" or `script`
     std::string assetKeySuffix; // `assetKeySuffix` when it was 3 printable ASCII characters, else empty
+    bool stablePoses = true;    // `stablePoses`: binding keeps the nearer of two equally good mirror poses
+    bool refineMarkers = true;  // `refineMarkers` (only a boolean changes it): sub-pixel marker detection
     bool drawUntextured = false; // `drawUntextured` (a boolean): draw subsets without texture in their colours
 };
 

@@ -1,15 +1,18 @@
 #include "app/frame_cycle/background.h"
 #include "app/frame_cycle/frame_cycle.h"
 #include "app/frame_cycle/frame_timing.h"
+#include "app/frame_cycle/tracking_view.h"
 #include "app/lifecycle/drawing_objects.h"
 #include "app/lifecycle/session.h"
 #include "app/lifecycle/session_camera.h"
 #include "app/render/render_frame.h"
+#include "figure/binding.h"
 #include "figure/camera_model.h"
 #include "figure/figure_drawing.h"
 #include "figure/figure_list.h"
 #include "platform/event_log/event_log.h"
 #include "platform/gfx/live_objects.h"
+#include "platform/framework/framework.h"
 #include "platform/gfx/texture.h"
 #include "script/scene_settings.h"
 #include "script/script_host.h"
@@ -62,6 +65,35 @@ void logFirstDrawFailure(HRESULT result) {
     writeLog(line);
 }
 
+// Frames counted for the tracking view's lines, from the first frame of the run.
+long trackingViewFrame = 0;
+
+// The tracking view and log of this frame, after main has bound its figures. Returns the new
+// background texture when the view is drawn, else null (the frame keeps its own).
+GfxTextureRef showTracking(const cv::Mat& work, const cv::Mat& background, int width, int height) {
+    const bool view = trackingViewShown();
+    const bool log = frameworkSwitches().trackingLog;
+    const long frame = trackingViewFrame++;
+    if ((!view && !log) || work.empty()) {
+        return nullptr;
+    }
+    const TrackingContext& context = trackingContext();
+    const TrackingObservation observation = observeTracking(frame, work, context.registry, context.refineMarkers,
+                                                            context.detection, frameBindings(),
+                                                            context.poseErrorThreshold);
+    if (log) {
+        for (const std::string& line : trackingLogLines(observation)) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    }
+    if (!view) {
+        return nullptr;
+    }
+    cv::Mat picture = background.clone();
+    drawTrackingView(picture, observation);
+    return makeBackgroundTexture(picture, width, height);
+}
+
 } // namespace
 
 int runFrame(lua_State* state, float focalLength, float elapsedSeconds) {
@@ -76,14 +108,16 @@ int runFrame(lua_State* state, float focalLength, float elapsedSeconds) {
     cameraModel.viewportHeight = static_cast<float>(viewport.height);
 
     GfxTextureRef backgroundTexture;
+    cv::Mat work;
+    cv::Mat background;
     const std::optional<CameraPicture> picture = grabSessionFrame();
     markPhase(timer, FramePhase::grab);
     if (picture) {
         const cv::Mat cameraFrame = wrapCameraFrame(picture->pixels, picture->width, picture->height);
-        cv::Mat work = makeWorkImage(cameraFrame, viewport.width, viewport.height);
+        work = makeWorkImage(cameraFrame, viewport.width, viewport.height);
         markPhase(timer, FramePhase::work);
-        backgroundTexture =
-            makeBackgroundTexture(makeBackgroundPicture(work), viewport.width, viewport.height);
+        background = makeBackgroundPicture(work);
+        backgroundTexture = makeBackgroundTexture(background, viewport.width, viewport.height);
         markPhase(timer, FramePhase::texture);
         if (trackMarkers(work) == TrackingOutcome::detectionError) {
             // Outside any protected call on purpose: the process ends through Lua's panic path.
@@ -92,10 +126,14 @@ int runFrame(lua_State* state, float focalLength, float elapsedSeconds) {
         markPhase(timer, FramePhase::tracking);
     }
     clearDrawList();
+    clearFrameBindings();
     const int code = callMain(state, elapsedSeconds);
     runIntervalTimer(state, elapsedSeconds);
     advanceSessionCamera(elapsedSeconds);
     markPhase(timer, FramePhase::main);
+    if (GfxTextureRef overlaid = showTracking(work, background, viewport.width, viewport.height)) {
+        backgroundTexture = overlaid;
+    }
 
     FrameResources resources;
     resources.sprite = sessionSprite();

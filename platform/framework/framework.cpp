@@ -1,5 +1,6 @@
 #include "platform/framework/framework.h"
 
+#include "platform/framework/frame_recorder.h"
 #include "platform/framework/gl_device.h"
 #include "platform/message_box/message_box.h"
 #include "platform/stamp/stamp_drawing.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 
 namespace tessivo {
@@ -55,6 +57,8 @@ struct FrameworkState {
     double time = 0.0;
     std::uint64_t startTicks = 0;
     std::uint64_t lastTicks = 0;
+    std::unique_ptr<FrameRecorder> recorder; // -record:FILE
+    bool trackingViewShown = false;          // -trackingview, toggled by the T key
 };
 
 FrameworkState state;
@@ -167,6 +171,8 @@ void dispatchEvent(const SDL_Event& event) {
         const SDL_Keycode key = event.key.keysym.sym;
         if (state.handleHotKeys && key == SDLK_ESCAPE && state.window) {
             dispatchClose();
+        } else if (state.handleHotKeys && key == SDLK_t && (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
+            state.trackingViewShown = !state.trackingViewShown;
         } else if (state.handleAltEnter && (key == SDLK_RETURN || key == SDLK_KP_ENTER) &&
                    (event.key.keysym.mod & KMOD_ALT)) {
             toggleFullScreen();
@@ -212,6 +218,14 @@ void presentFrame() {
         if (!gl_device::writeBackBufferPng(path, state.device.backBufferWidth,
                                            state.device.backBufferHeight)) {
             std::fprintf(stderr, "tessivo: cannot write %s\n", path.c_str());
+        }
+    }
+    if (state.recorder) {
+        std::vector<std::uint8_t> bgr;
+        int width = state.device.backBufferWidth;
+        int height = state.device.backBufferHeight;
+        if (readBackBuffer(bgr, width, height)) {
+            state.recorder->addFrame(bgr, width, height, elapsed);
         }
     }
     SDL_GL_SwapWindow(state.window);
@@ -266,6 +280,11 @@ bool initFramework(int argc, const char* const* argv, bool parseCommandLine, boo
     if (state.switches.noErrorMessageBoxes) {
         setMessageBoxesSuppressed(true);
     }
+    state.trackingViewShown = state.switches.trackingView;
+    state.recorder.reset();
+    if (!state.switches.recordPath.empty()) {
+        state.recorder = std::make_unique<FrameRecorder>(state.switches.recordPath, state.switches.constantFrameTime);
+    }
     state.handleHotKeys = handleDefaultHotKeys;
     state.handleAltEnter = handleAltEnter;
     state.exitCode = 0;
@@ -301,6 +320,10 @@ const FrameworkSwitches& frameworkSwitches() {
 
 bool listCamerasRequested() {
     return state.switches.listCameras;
+}
+
+bool trackingViewShown() {
+    return state.trackingViewShown;
 }
 
 void setCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFullScreen) {
@@ -462,6 +485,10 @@ void runMainLoop() {
     }
     destroyWindow();
     state.loopEnded = true;
+    if (state.recorder) {
+        state.recorder->close();
+        state.recorder.reset();
+    }
 }
 
 int getExitCode() {
@@ -477,6 +504,10 @@ void shutdownFramework(int exitCode) {
     state.pendingShutdown = false;
     destroyWindow();
     state.loopEnded = true;
+    if (state.recorder) {
+        state.recorder->close();
+        state.recorder.reset();
+    }
 }
 
 bool shutdownPending() {

@@ -131,6 +131,33 @@ TEST(Config, AssetKeySuffixTakenOnlyWhenValid) {
     setAssetKeySuffix(defaultAssetKeySuffix);
 }
 
+TEST(Config, TrackingSwitchesOnlyABooleanChanges) {
+    struct Key {
+        const char* name;
+        bool AppConfig::*field;
+    };
+    const Key keys[] = {{"refineMarkers", &AppConfig::refineMarkers}, {"stablePoses", &AppConfig::stablePoses}};
+    struct Case {
+        const char* value; // nullptr: the key is not set
+        bool expected;
+    };
+    const Case cases[] = {
+        {nullptr, true},
+        {"false", false},
+        {"true", true},
+        {"0", true},       // a number is no boolean
+        {"'false'", true}, // nor is a text
+    };
+    for (const Key& key : keys) {
+        for (const Case& c : cases) {
+            const std::string text = c.value ? std::string(key.name) + " = " + c.value : "";
+            test::TempFolder dir;
+            ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), text));
+            EXPECT_EQ(readConfig(dir.file("config.lua")).*key.field, c.expected) << key.name << ": " << text;
+        }
+    }
+}
+
 TEST(Config, ChunkRunsWithoutStandardLibraries) {
     // Only after the chunk has run are the libraries opened; a chunk that looks for them sees nil.
     test::TempFolder dir;

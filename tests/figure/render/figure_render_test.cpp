@@ -66,7 +66,7 @@ protected:
         inputs.viewportWidth = kWidth;
         inputs.viewportHeight = kHeight;
         inputs.estimate = [](int, const float*, const float*, double, const PoseTermination&, float* r,
-                             float* t) {
+                             float* t, PoseSolveTrace*) {
             const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
             std::copy(identity, identity + 9, r);
             t[0] = 10, t[1] = 0, t[2] = 500;
