@@ -41,57 +41,53 @@ void readResolution(lua_State* L, ConfigFileValues& values) {
     }
 }
 
-void readKeys(lua_State* L, ConfigFileValues& values) {
-    if (pushGlobal(L, "windowed") == LUA_TBOOLEAN) {
-        values.windowed = lua_toboolean(L, -1) != 0;
+// The global `name` when it is a boolean.
+std::optional<bool> booleanGlobal(lua_State* L, const char* name) {
+    std::optional<bool> value;
+    if (pushGlobal(L, name) == LUA_TBOOLEAN) {
+        value = lua_toboolean(L, -1) != 0;
     }
     lua_pop(L, 1);
+    return value;
+}
 
+// The global `name` truncated when it is a number or a numeric string.
+std::optional<int> numberGlobal(lua_State* L, const char* name) {
+    std::optional<int> value;
+    pushGlobal(L, name);
+    if (lua_isnumber(L, -1)) {
+        value = truncatedNumber(L);
+    }
+    lua_pop(L, 1);
+    return value;
+}
+
+// The global `name` when it is a string (or, with numbersToo, a number, as its text).
+std::optional<std::string> stringGlobal(lua_State* L, const char* name, bool numbersToo) {
+    std::optional<std::string> value;
+    const int type = pushGlobal(L, name);
+    if (numbersToo ? lua_isstring(L, -1) != 0 : type == LUA_TSTRING) {
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        value = std::string(text, length);
+    }
+    lua_pop(L, 1);
+    return value;
+}
+
+void readKeys(lua_State* L, ConfigFileValues& values) {
+    values.windowed = booleanGlobal(L, "windowed");
     if (pushGlobal(L, "resolution") == LUA_TTABLE) {
         readResolution(L, values);
     }
     lua_pop(L, 1);
-
-    pushGlobal(L, "screenX");
-    if (lua_isnumber(L, -1)) {
-        values.screenX = truncatedNumber(L);
-    }
-    lua_pop(L, 1);
-    pushGlobal(L, "screenY");
-    if (lua_isnumber(L, -1)) {
-        values.screenY = truncatedNumber(L);
-    }
-    lua_pop(L, 1);
-
-    pushGlobal(L, "script");
-    if (lua_isstring(L, -1)) {
-        std::size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        values.script = std::string(text, length);
-    }
-    lua_pop(L, 1);
-
-    if (pushGlobal(L, "drawUntextured") == LUA_TBOOLEAN) {
-        values.drawUntextured = lua_toboolean(L, -1) != 0;
-    }
-    lua_pop(L, 1);
-
-    if (pushGlobal(L, "stablePoses") == LUA_TBOOLEAN) {
-        values.stablePoses = lua_toboolean(L, -1) != 0;
-    }
-    lua_pop(L, 1);
-
-    if (pushGlobal(L, "assetKeySuffix") == LUA_TSTRING) {
-        std::size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        values.assetKeySuffix = std::string(text, length);
-    }
-    lua_pop(L, 1);
-
-    if (pushGlobal(L, "refineMarkers") == LUA_TBOOLEAN) {
-        values.refineMarkers = lua_toboolean(L, -1) != 0;
-    }
-    lua_pop(L, 1);
+    values.screenX = numberGlobal(L, "screenX");
+    values.screenY = numberGlobal(L, "screenY");
+    values.script = stringGlobal(L, "script", true);
+    values.drawUntextured = booleanGlobal(L, "drawUntextured");
+    values.stablePoses = booleanGlobal(L, "stablePoses");
+    values.assetKeySuffix = stringGlobal(L, "assetKeySuffix", false);
+    values.refineMarkers = booleanGlobal(L, "refineMarkers");
 }
 
 // Compiles the settings file like luaL_loadfile (a first line starting with '#' is skipped), but
