@@ -25,7 +25,8 @@ function(tessivo_test name)
   cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test program has the shared temporary folder, asset writer and WAV writer (tests/support).
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessivo_test_files GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     TESSIVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TESSIVO_BINARY_DIR="${PROJECT_BINARY_DIR}"

@@ -5,7 +5,7 @@
 #include "model/allocate_hierarchy.h"
 #include "model/texture_ref.h"
 #include "common/math/math3d.h"
-#include "model/mesh/hresult.h"
+#include "common/result/result.h"
 #include "tracking/pose_choice.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "figure/figure.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
-#include "model/mesh/hresult.h"
+#include "common/result/result.h"
 
 #include <vector>
 

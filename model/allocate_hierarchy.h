@@ -7,7 +7,7 @@
 #include "model/anim/animation_controller.h"
 #include "model/hierarchy/hierarchy.h"
 #include "common/math/math3d.h"
-#include "model/mesh/hresult.h"
+#include "common/result/result.h"
 #include "model/mesh/mesh.h"
 #include "model/mesh/skin.h"
 

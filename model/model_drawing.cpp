@@ -64,6 +64,13 @@ template <typename Draw> void walkFrames(Frame* frame, Draw& draw) {
     }
 }
 
+// Keeps the first failure of a drawing step; later steps still draw.
+void keepFirstFailure(HRESULT& kept, HRESULT step) {
+    if (!failed(kept) && failed(step)) {
+        kept = step;
+    }
+}
+
 } // namespace
 
 const TextureRef* CAllocateHierarchy::drawnTexture(const ModelMeshContainer& container,
@@ -83,6 +90,7 @@ HRESULT CAllocateHierarchy::drawContainerPlain(GfxDevice& device, ModelMeshConta
     if (!mesh) {
         return S_OK;
     }
+    HRESULT result = S_OK;
     if (!container.skinInfo) {
         setRenderState(device, GfxRenderState::VertexBlend, 0);
         setTransform(device, GfxTransform::World0, frame.combinedMatrix);
@@ -90,10 +98,10 @@ HRESULT CAllocateHierarchy::drawContainerPlain(GfxDevice& device, ModelMeshConta
             if (const TextureRef* texture = drawnTexture(container, i)) {
                 setMaterial(device, deviceMaterial(container.materials[i]));
                 setTexture(device, 0, *texture);
-                drawSubset(device, *mesh, i);
+                keepFirstFailure(result, drawSubset(device, *mesh, i));
             }
         }
-        return S_OK;
+        return result;
     }
     for (std::uint32_t i = 0; i < container.combinationCount; ++i) {
         const BoneCombination& combination = container.boneCombinations[i];
@@ -113,10 +121,10 @@ HRESULT CAllocateHierarchy::drawContainerPlain(GfxDevice& device, ModelMeshConta
         if (const TextureRef* texture = drawnTexture(container, combination.attribId)) {
             setMaterial(device, deviceMaterial(container.materials[combination.attribId]));
             setTexture(device, 0, *texture);
-            drawSubset(device, *mesh, i);
+            keepFirstFailure(result, drawSubset(device, *mesh, i));
         }
     }
-    return S_OK;
+    return result;
 }
 
 HRESULT CAllocateHierarchy::drawContainerWithEffect(GfxDevice& device, ModelMeshContainer& container,
@@ -125,6 +133,7 @@ HRESULT CAllocateHierarchy::drawContainerWithEffect(GfxDevice& device, ModelMesh
     if (!mesh) {
         return S_OK;
     }
+    HRESULT result = S_OK;
     unsigned passes = 0;
     if (!container.skinInfo) {
         effect.setMatrixArray("g_mWorld", &frame.combinedMatrix, 1);
@@ -137,13 +146,13 @@ HRESULT CAllocateHierarchy::drawContainerWithEffect(GfxDevice& device, ModelMesh
                     effect.setVector("g_vMaterial", container.materials[i].diffuse);
                     effect.setTexture("g_txScene", *texture);
                     effect.commitChanges();
-                    drawSubset(device, *mesh, i);
+                    keepFirstFailure(result, drawSubset(device, *mesh, i));
                 }
             }
             effect.endPass();
         }
         effect.end();
-        return S_OK;
+        return result;
     }
     // One matrix per bone place; places that never get a bone stay zero (they carry no weight).
     std::vector<Mat4> skin;
@@ -170,25 +179,31 @@ HRESULT CAllocateHierarchy::drawContainerWithEffect(GfxDevice& device, ModelMesh
             effect.begin(&passes, 0);
             for (unsigned p = 0; p < passes; ++p) {
                 effect.beginPass(p);
-                drawSubset(device, *mesh, i);
+                keepFirstFailure(result, drawSubset(device, *mesh, i));
                 effect.endPass();
             }
             effect.end();
         }
     }
-    return S_OK;
+    return result;
 }
 
 HRESULT CAllocateHierarchy::drawPlainModel(GfxDevice& device) {
-    auto draw = [&](ModelMeshContainer& c, ModelFrame& f) { drawContainerPlain(device, c, f); };
+    HRESULT result = S_OK;
+    auto draw = [&](ModelMeshContainer& c, ModelFrame& f) {
+        keepFirstFailure(result, drawContainerPlain(device, c, f));
+    };
     walkFrames(rootFrame, draw);
-    return S_OK;
+    return result;
 }
 
 HRESULT CAllocateHierarchy::drawModelWithEffect(GfxDevice& device, GfxEffect& effect) {
-    auto draw = [&](ModelMeshContainer& c, ModelFrame& f) { drawContainerWithEffect(device, c, f, effect); };
+    HRESULT result = S_OK;
+    auto draw = [&](ModelMeshContainer& c, ModelFrame& f) {
+        keepFirstFailure(result, drawContainerWithEffect(device, c, f, effect));
+    };
     walkFrames(rootFrame, draw);
-    return S_OK;
+    return result;
 }
 
 } // namespace tessivo

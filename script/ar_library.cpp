@@ -1,19 +1,12 @@
 #include "script/ar_library.h"
 
+#include "script/figure_commands.h"
+#include "script/marker_commands.h"
 #include "script/scene_commands.h"
 #include "script/sound_commands.h"
 #include "script/stamp_commands.h"
 #include "script/timer_commands.h"
 
-// Command files of other areas join the table when they are part of the build.
-#if __has_include("script/marker_commands.h")
-#include "script/marker_commands.h"
-#define TESSIVO_HAVE_MARKER_COMMANDS 1
-#endif
-#if __has_include("script/figure_commands.h")
-#include "script/figure_commands.h"
-#define TESSIVO_HAVE_FIGURE_COMMANDS 1
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,12 +25,9 @@ std::vector<ArCommand> availableArCommands() {
         {"loopSound", arLoopSound},               {"stopSound", arStopSound},
         {"stretchRect", arStretchRect},
     };
-#ifdef TESSIVO_HAVE_MARKER_COMMANDS
     commands.push_back({"loadMarker", arLoadMarker});
     commands.push_back({"setMarkerVertex", arSetMarkerVertex});
     commands.push_back({"setThreshold", arSetThreshold});
-#endif
-#ifdef TESSIVO_HAVE_FIGURE_COMMANDS
     const ArCommand figureCommands[] = {
         {"setTexturePath", arSetTexturePath}, {"move", arMove},
         {"rotateX", arRotateX},               {"rotate", arRotate},
@@ -53,7 +43,6 @@ std::vector<ArCommand> availableArCommands() {
         {"loadAnimation", arLoadAnimation},   {"loadTexture", arLoadTexture},
     };
     commands.insert(commands.end(), std::begin(figureCommands), std::end(figureCommands));
-#endif
     return commands;
 }
 
@@ -94,16 +83,6 @@ void requireStringArgument(lua_State* state, int index) {
     if (!isStringArgument(state, index)) {
         raiseCommandError(state, typeErrorWords);
     }
-}
-
-std::int32_t toInt32(double value) {
-    // The open interval (INT32_MIN - 1, INT32_MAX + 1) truncates into range.
-    constexpr double below = static_cast<double>(std::numeric_limits<std::int32_t>::min()) - 1.0;
-    constexpr double above = static_cast<double>(std::numeric_limits<std::int32_t>::max()) + 1.0;
-    if (!(value > below && value < above)) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(value);
 }
 
 float degreesToRadians(double degrees) {

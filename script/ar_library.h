@@ -4,6 +4,8 @@
 // Commands are Lua C functions that read their arguments from stack positions 1, 2, ... Misuse is
 // raised with lua_error, which unwinds with longjmp: a command must raise before it creates any C++
 // object with a destructor.
+#include "common/math/truncate.h"
+
 #include <lua.hpp>
 
 #include <array>
@@ -67,13 +69,10 @@ void requireNumberArguments(lua_State* state, int first, int last);
 // Raises "bad arguments(type error)" unless argument `index` passes the string test.
 void requireStringArgument(lua_State* state, int index);
 
-// Converts to a signed 32-bit integer by truncation toward zero. NaN and values outside the range
-// give INT32_MIN, the value the x86 conversion instruction yields, instead of undefined behaviour.
-std::int32_t toInt32(double value);
-
-// Reads argument `index` (already tested) and truncates it with toInt32.
+// Reads argument `index` (already tested) truncated toward zero; NaN and values beyond the int32
+// range give INT32_MIN, as the x86 conversion does, which every slot, index and count test refuses.
 inline std::int32_t int32Argument(lua_State* state, int index) {
-    return toInt32(lua_tonumber(state, index));
+    return truncateTowardZero(lua_tonumber(state, index), BeyondInt32::intMin);
 }
 
 // Reads argument `index` (already tested) as a 32-bit float.

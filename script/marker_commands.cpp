@@ -1,5 +1,6 @@
 #include "script/marker_commands.h"
 
+#include "script/ar_library.h"
 #include "tracking/tracking_context.h"
 
 extern "C" {
@@ -7,37 +8,17 @@ extern "C" {
 #include <lua.h>
 }
 
-#include <climits>
-#include <cmath>
 #include <cstdio>
 
 namespace tessivo {
-namespace {
-
-// Script number to index, truncated toward zero; values beyond the int range (and NaN) become a
-// value no index test accepts instead of an undefined conversion.
-int truncatedIndex(lua_Number value) {
-    if (!(value > static_cast<lua_Number>(INT_MIN) - 1.0 && value < static_cast<lua_Number>(INT_MAX) + 1.0)) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
-// Raises a fixed error text; never returns (lua_error long-jumps, so callers hold no C++ objects).
-int raise(lua_State* state, const char* text) {
-    lua_pushstring(state, text);
-    return lua_error(state);
-}
-
-} // namespace
 
 int arLoadMarker(lua_State* state) {
     TrackingContext& context = trackingContext();
     if (context.registry.full()) {
-        return raise(state, "too many markers");
+        raiseCommandError(state, "too many markers");
     }
     if (!lua_isstring(state, 1)) {
-        return raise(state, "bad arguments(type error)");
+        raiseCommandError(state, typeErrorWords);
     }
     const RegisterResult result = registerMarker(context.registry, lua_tostring(state, 1));
     if (result.status != RegisterStatus::registered) {
@@ -57,15 +38,15 @@ int arSetMarkerVertex(lua_State* state) {
     }
     if (typeError) {
         std::fflush(stdout);
-        return raise(state, "bad arguments(type error)");
+        raiseCommandError(state, typeErrorWords);
     }
-    const int marker = truncatedIndex(lua_tonumber(state, 1));
-    const int corner = truncatedIndex(lua_tonumber(state, 2));
+    const int marker = int32Argument(state, 1);
+    const int corner = int32Argument(state, 2);
     const float x = static_cast<float>(lua_tonumber(state, 3));
     const float y = static_cast<float>(lua_tonumber(state, 4));
     const float z = static_cast<float>(lua_tonumber(state, 5));
     if (!setMarkerVertex(trackingContext().registry, marker, corner, x, y, z)) {
-        return raise(state, "bad argument(illegal index)");
+        raiseCommandError(state, indexErrorWords);
     }
     return 0;
 }

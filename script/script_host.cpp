@@ -140,4 +140,9 @@ void closeScriptHost(lua_State* state) {
     resetIntervalTimer();
 }
 
+void raiseScriptError(lua_State* state, const char* words) {
+    luaL_error(state, "%s", words);
+    std::abort(); // luaL_error does not return
+}
+
 } // namespace tessivo

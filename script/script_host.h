@@ -50,4 +50,9 @@ int callMain(lua_State* state, float elapsedSeconds);
 // Closes the state (null is allowed) and clears the interval timer it may have set.
 void closeScriptHost(lua_State* state);
 
+// Raises words as a Lua error in state (luaL_error). Outside any protected call Lua's panic path
+// then ends the process with the words on stderr, which is how the frame cycle ends a session
+// whose tracking step failed. Never returns.
+[[noreturn]] void raiseScriptError(lua_State* state, const char* words);
+
 } // namespace tessivo

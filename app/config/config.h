@@ -38,10 +38,6 @@ inline constexpr std::size_t maxScriptNameLength = 255;
 // `cameraCalibration` writes one warning line (after "OK\n\n" when writeEventLog is set).
 AppConfig readConfig(const std::string& path, bool writeEventLog = false);
 
-// Converts a Lua number to a 32-bit integer by truncation toward zero, saturating at the int range
-// (NaN gives 0).
-int truncateToInt(double value);
-
 } // namespace tessivo
 
 namespace tessivo {

@@ -1,6 +1,5 @@
 #include "app/frame_cycle/frame_cycle.h"
 
-#include "app/config/config.h"
 #include "platform/event_log/event_log.h"
 #include "app/frame_cycle/gl_name_count.h"
 #include "app/lifecycle/session.h"
@@ -25,9 +24,7 @@ void onFrameRender(Device* device, double, float elapsedSeconds, void*) {
     }
     lua_State* state = currentSession().state;
     if (state && device) {
-        const AppConfig& config = runConfig();
-        const int code = runFrame(state, *device, config.captureWidth, config.captureHeight,
-                                  cameraFocalLength, elapsedSeconds);
+        const int code = runFrame(state, cameraFocalLength, elapsedSeconds);
         if (framesSoFar < tracedFrames) {
             std::snprintf(line, sizeof line, "INFO: ret code is %d\n", code);
             writeLog(line);

@@ -22,8 +22,7 @@ int frameCounter();
 
 // One frame of a session: camera picture, background, tracking, the script's main, drawing.
 // Returns -1 when the viewport cannot be read, else the status of the call of main.
-int runFrame(lua_State* state, Device& device, int captureWidth, int captureHeight, float focalLength,
-             float elapsedSeconds);
+int runFrame(lua_State* state, float focalLength, float elapsedSeconds);
 
 // The frame-render callback: traces the first 30 frames in the event log and runs the frame.
 void onFrameRender(Device* device, double time, float elapsedSeconds, void* userContext);

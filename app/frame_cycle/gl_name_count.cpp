@@ -1,6 +1,6 @@
 #include "app/frame_cycle/gl_name_count.h"
 
-#include <epoxy/gl.h>
+#include "platform/gfx/live_objects.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,15 +18,6 @@ int reportInterval() {
     return interval;
 }
 
-// How many of the names 1 ... 65535 isObject reports as objects.
-int countNames(GLboolean (*isObject)(GLuint)) {
-    int count = 0;
-    for (GLuint name = 1; name < 65536u; ++name) {
-        count += isObject(name) == GL_TRUE ? 1 : 0;
-    }
-    return count;
-}
-
 } // namespace
 
 void reportGlNamesIfAsked(int framesDone) {
@@ -34,18 +25,12 @@ void reportGlNamesIfAsked(int framesDone) {
     if (interval == 0 || framesDone <= 0 || framesDone % interval != 0) {
         return;
     }
-    // The epoxy entry points are macros over function pointers; wrap them for countNames.
-    const int textures = countNames([](GLuint n) { return glIsTexture(n); });
-    const int buffers = countNames([](GLuint n) { return glIsBuffer(n); });
-    const int vertexArrays = countNames([](GLuint n) { return glIsVertexArray(n); });
-    const int framebuffers = countNames([](GLuint n) { return glIsFramebuffer(n); });
-    const int renderbuffers = countNames([](GLuint n) { return glIsRenderbuffer(n); });
-    const int programs = countNames([](GLuint n) { return glIsProgram(n); });
-    const int shaders = countNames([](GLuint n) { return glIsShader(n); });
+    const LiveGlObjects live = countLiveGlObjects();
     std::fprintf(stderr,
                  "gl-names frame=%d textures=%d buffers=%d vertex-arrays=%d framebuffers=%d renderbuffers=%d "
                  "programs=%d shaders=%d\n",
-                 framesDone, textures, buffers, vertexArrays, framebuffers, renderbuffers, programs, shaders);
+                 framesDone, live.textures, live.buffers, live.vertexArrays, live.framebuffers,
+                 live.renderbuffers, live.programs, live.shaders);
     std::fflush(stderr);
 }
 

@@ -4,21 +4,21 @@
 #include "app/frame_cycle/frame_timing.h"
 #include "app/frame_cycle/tracking_view.h"
 #include "app/lifecycle/drawing_objects.h"
+#include "app/lifecycle/session.h"
 #include "app/lifecycle/session_camera.h"
 #include "app/render/render_frame.h"
 #include "figure/binding.h"
 #include "figure/camera_model.h"
 #include "figure/figure_drawing.h"
 #include "figure/figure_list.h"
+#include "platform/event_log/event_log.h"
+#include "platform/gfx/live_objects.h"
 #include "platform/framework/framework.h"
 #include "platform/gfx/texture.h"
 #include "script/scene_settings.h"
 #include "script/script_host.h"
 #include "script/timer_commands.h"
 #include "tracking/tracking_context.h"
-
-#include <epoxy/gl.h>
-#include <lua.hpp>
 
 #include <cstdio>
 #include <vector>
@@ -31,7 +31,7 @@ GfxTextureRef makeBackgroundTexture(const cv::Mat& background, int width, int he
     // One level: only level 0 is ever filled and the sprite draws it unscaled.
     GfxTextureRef texture = createTexture(width, height, false);
     GfxLockedRect locked;
-    if (texture && !gfxFailed(lockTexture(*texture, locked))) {
+    if (texture && !failed(lockTexture(*texture, locked))) {
         fillBgrx(background, width, height, locked.bits, static_cast<std::size_t>(locked.pitch));
         unlockTexture(*texture);
     }
@@ -57,13 +57,27 @@ std::vector<FigureDrawer> listedFigureDrawers() {
     std::vector<FigureDrawer> drawers;
     for (Figure* figure : listedFigures()) {
         FigureDrawer drawer;
-        drawer.drawPlain = [figure](GfxDevice& device) { drawPlain(*figure, device); };
+        drawer.drawPlain = [figure](GfxDevice& device) { return drawPlain(*figure, device); };
         drawer.drawWithEffect = [figure](GfxDevice& device, GfxEffect& effect) {
-            drawWithEffect(*figure, device, effect);
+            return drawWithEffect(*figure, device, effect);
         };
         drawers.push_back(std::move(drawer));
     }
     return drawers;
+}
+
+// The first failed draw of the session goes to the event log; later ones would only repeat it
+// every frame.
+void logFirstDrawFailure(HRESULT result) {
+    bool& logged = currentSession().drawFailureLogged;
+    if (!failed(result) || logged) {
+        return;
+    }
+    logged = true;
+    char line[64];
+    std::snprintf(line, sizeof line, "WARNING: Failed to draw a figure (0x%08X)\n",
+                  static_cast<unsigned>(result));
+    writeLog(line);
 }
 
 // Frames counted for the tracking view's lines, from the first frame of the run.
@@ -101,11 +115,11 @@ GfxTextureRef showTracking(const cv::Mat& work, const PictureRect& pictureRect, 
 
 } // namespace
 
-int runFrame(lua_State* state, Device&, int, int, float focalLength, float elapsedSeconds) {
+int runFrame(lua_State* state, float focalLength, float elapsedSeconds) {
     FrameTimer timer = startFrameTimer();
     GfxDevice* device = sessionGfxDevice();
     GfxViewport viewport;
-    if (!device || gfxFailed(getViewport(*device, viewport)) || viewport.width <= 0 || viewport.height <= 0) {
+    if (!device || failed(getViewport(*device, viewport)) || viewport.width <= 0 || viewport.height <= 0) {
         return -1;
     }
     // Without a picture, the camera of a picture that would fill the viewport.
@@ -136,7 +150,7 @@ int runFrame(lua_State* state, Device&, int, int, float focalLength, float elaps
         markPhase(timer, FramePhase::texture);
         if (trackMarkers(work) == TrackingOutcome::detectionError) {
             // Outside any protected call on purpose: the process ends through Lua's panic path.
-            luaL_error(state, "marker detection error");
+            raiseScriptError(state, "marker detection error");
         }
         markPhase(timer, FramePhase::tracking);
     }
@@ -158,9 +172,9 @@ int runFrame(lua_State* state, Device&, int, int, float focalLength, float elaps
     resources.camera = cameraModel;
     resources.pictureRect = pictureRect;
     const std::vector<FigureDrawer> figures = listedFigureDrawers();
-    renderFrame(*device, renderSettings, resources, figures);
+    logFirstDrawFailure(renderFrame(*device, renderSettings, resources, figures));
     if (timer.enabled) {
-        glFinish(); // only for the timing line: charge the drawing to this phase, not to the present
+        finishGlCommands(); // only for the timing line: charge the drawing to this phase, not to the present
     }
     markPhase(timer, FramePhase::render);
     freeDetectionTable(trackingContext().detection);

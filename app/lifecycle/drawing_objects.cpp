@@ -24,11 +24,11 @@ DrawingObjects objects;
 } // namespace
 
 bool createDrawingObjects(const Device& device) {
-    if (gfxFailed(loadDevice(objects.device, device.backBufferWidth, device.backBufferHeight))) {
+    if (failed(loadDevice(objects.device, device.backBufferWidth, device.backBufferHeight))) {
         return false;
     }
     objects.deviceLoaded = true;
-    if (gfxFailed(loadSprite(objects.device, objects.sprite))) {
+    if (failed(loadSprite(objects.device, objects.sprite))) {
         releaseDrawingObjects();
         return false;
     }
@@ -36,7 +36,7 @@ bool createDrawingObjects(const Device& device) {
     const bool shaders20 = device.caps.vertexShaderMajor >= 2 && device.caps.pixelShaderMajor >= 2;
     if (!shaders20) {
         writeLog("WARNING: Not support vertex shader 2.0 and pixel shader 2.0\n");
-    } else if (gfxFailed(createFigureEffect(objects.device, objects.figureEffect)) || !objects.figureEffect) {
+    } else if (failed(createFigureEffect(objects.device, objects.figureEffect)) || !objects.figureEffect) {
         objects.figureEffect.reset();
         writeLog("WARNING: Failed to load shader file\n");
     }
@@ -72,7 +72,7 @@ void restoreDrawingObjects(const Device& device) {
     if (objects.spriteLoaded) {
         spriteOnResetDevice(objects.sprite);
     }
-    objects.shadowTargetsMade = !gfxFailed(createShadowTargets(objects.shadowTargets));
+    objects.shadowTargetsMade = !failed(createShadowTargets(objects.shadowTargets));
 }
 
 void loseDrawingObjects() {

@@ -77,7 +77,6 @@ lua_State* startSession(const std::string& scriptName, int width, int height) {
             endSession(state);
             return nullptr;
         }
-        session.cameraOpen = true;
     }
     if (!createDrawingObjects(*getDevice())) {
         endSession(state);
@@ -119,11 +118,8 @@ void endSession(lua_State* state) {
     if (state) {
         closeScriptHost(state);
     }
-    if (session.cameraOpen) {
-        closeSessionCamera();
-        session.cameraOpen = false;
-    }
-    session.state = nullptr;
+    closeSessionCamera();
+    session = Session{};
 }
 
 HRESULT onDeviceCreated(Device*, void*) {

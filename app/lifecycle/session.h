@@ -1,6 +1,9 @@
 #pragma once
 // The running session: what device creation starts and device destruction ends.
+#include "app/lifecycle/camera.h"
 #include "assets/sound_bank.h"
+
+#include <memory>
 
 #include <string>
 
@@ -8,12 +11,13 @@ struct lua_State;
 
 namespace tessivo {
 
-// The objects of one session. Main thread only (the init worker touches it only to end a failed
-// session).
+// The objects of one session; endSession leaves a fresh record. Main thread only (the init worker
+// touches it only to end a failed session).
 struct Session {
-    lua_State* state = nullptr;     // the script state once init has finished (sessionState)
-    SoundBank* soundBank = nullptr; // may stay null: the session then runs without sounds
-    bool cameraOpen = false;
+    lua_State* state = nullptr;            // the script state once init has finished (sessionState)
+    SoundBank* soundBank = nullptr;        // may stay null: the session then runs without sounds
+    std::unique_ptr<CaptureSource> camera; // the session camera (openSessionCamera); null when none
+    bool drawFailureLogged = false;        // the session's first failed draw is in the event log
 };
 
 // The session in progress (fields empty when none runs).
@@ -24,8 +28,9 @@ Session& currentSession();
 lua_State* startSession(const std::string& scriptName, int width, int height);
 
 // Ends the session of state in the fixed order: drawing objects, marker registry, figures, sound
-// bank, script state, camera. Called on the main thread, or by a failing init on its worker just
-// before the process ends (GPU objects are then left to the process's end).
+// bank, script state, camera, and leaves a fresh Session record. Called on the main thread, or by a
+// failing init on its worker just before the process ends (GPU objects are then left to the
+// process's end).
 void endSession(lua_State* state);
 
 } // namespace tessivo

@@ -1,6 +1,7 @@
 #include "app/lifecycle/session_camera.h"
 
 #include "app/lifecycle/camera.h"
+#include "app/lifecycle/session.h"
 #include "platform/event_log/event_log.h"
 #include "platform/message_box/message_box.h"
 
@@ -9,11 +10,10 @@
 
 namespace tessivo {
 namespace {
-std::unique_ptr<CaptureSource> source;
 
 // Says so in the log when the camera delivers pictures of another size than the one asked for.
-void logDeliveredSize(int width, int height) {
-    const CapturePicture* picture = grabFrame(source.get());
+void logDeliveredSize(CaptureSource* source, int width, int height) {
+    const CapturePicture* picture = grabFrame(source);
     if (picture && (picture->width != width || picture->height != height)) {
         char line[128];
         std::snprintf(line, sizeof line, "INFO: The camera delivers %d x %d pictures (asked for %d x %d)\n",
@@ -25,6 +25,7 @@ void logDeliveredSize(int width, int height) {
 } // namespace
 
 bool openSessionCamera(const std::string& name, int width, int height) {
+    std::unique_ptr<CaptureSource>& source = currentSession().camera;
     closeCamera(source);
     writeLog("SETUP: Setting up specified device\n");
     writeLog("SETUP: ");
@@ -40,13 +41,13 @@ bool openSessionCamera(const std::string& name, int width, int height) {
         showMessageBox("Error", "利用可能なカメラが見つかりませんでした");
         return false;
     }
-    logDeliveredSize(width, height);
+    logDeliveredSize(source.get(), width, height);
     writeLog("INFO: Succeed to setup capture device\n\n");
     return true;
 }
 
 std::optional<CameraPicture> grabSessionFrame() {
-    const CapturePicture* picture = grabFrame(source.get());
+    const CapturePicture* picture = grabFrame(currentSession().camera.get());
     if (!picture || picture->width <= 0 || picture->height <= 0 ||
         picture->bgr.size() <
             static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 3) {
@@ -56,11 +57,11 @@ std::optional<CameraPicture> grabSessionFrame() {
 }
 
 void advanceSessionCamera(float elapsedSeconds) {
-    advanceCameraClock(source.get(), elapsedSeconds);
+    advanceCameraClock(currentSession().camera.get(), elapsedSeconds);
 }
 
 void closeSessionCamera() {
-    closeCamera(source);
+    closeCamera(currentSession().camera);
 }
 
 } // namespace tessivo

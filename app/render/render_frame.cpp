@@ -22,10 +22,17 @@ Mat4 currentCameraProjection(GfxDevice& device, const FrameResources& resources)
                              static_cast<float>(viewport.height));
 }
 
-void renderPlain(GfxDevice& device, const FrameResources& resources, std::span<const FigureDrawer> figures) {
+// Keeps the first failure of a figure's drawing; the other figures still draw.
+void keepFirstFailure(HRESULT& kept, HRESULT step) {
+    if (!failed(kept) && failed(step))
+        kept = step;
+}
+
+HRESULT renderPlain(GfxDevice& device, const FrameResources& resources,
+                    std::span<const FigureDrawer> figures) {
     clearPass(device);
-    if (gfxFailed(beginScene(device)))
-        return;
+    if (failed(beginScene(device)))
+        return S_OK;
     drawBackground(resources);
     setTransform(device, GfxTransform::View, cameraView());
     setTransform(device, GfxTransform::Projection, currentCameraProjection(device, resources));
@@ -35,15 +42,17 @@ void renderPlain(GfxDevice& device, const FrameResources& resources, std::span<c
     setRenderState(device, GfxRenderState::DestBlend, kBlendInvSrcAlpha);
     setRenderState(device, GfxRenderState::ZEnable, 1);
     setRenderState(device, GfxRenderState::Lighting, 0);
+    HRESULT result = S_OK;
     for (const FigureDrawer& figure : figures) {
         if (figure.drawPlain)
-            figure.drawPlain(device);
+            keepFirstFailure(result, figure.drawPlain(device));
     }
     endScene(device);
+    return result;
 }
 
-void renderShadowed(GfxDevice& device, const RenderSettings& settings, const FrameResources& resources,
-                    std::span<const FigureDrawer> figures) {
+HRESULT renderShadowed(GfxDevice& device, const RenderSettings& settings, const FrameResources& resources,
+                       std::span<const FigureDrawer> figures) {
     GfxEffect& effect = *resources.figureEffect;
     const ShadowTargets& shadow = *resources.shadowTargets;
     const Mat4 shadowView = lightView(settings);
@@ -52,14 +61,15 @@ void renderShadowed(GfxDevice& device, const RenderSettings& settings, const Fra
     GfxSurfaceRef keptTarget;
     getRenderTarget(device, keptTarget);
     GfxSurfaceRef keptDepth;
-    const bool depthKept = !gfxFailed(getDepthStencilSurface(device, keptDepth));
+    const bool depthKept = !failed(getDepthStencilSurface(device, keptDepth));
     setRenderTarget(device, getTextureSurface(shadow.shadowMap, 0));
     if (depthKept)
         setDepthStencilSurface(device, shadow.shadowDepth);
     effect.setTechnique("RenderShadow");
     clearPass(device);
-    if (!gfxFailed(beginScene(device))) {
-        drawScenePass(device, effect, shadowView, shadowProjection, figures);
+    HRESULT result = S_OK;
+    if (!failed(beginScene(device))) {
+        keepFirstFailure(result, drawScenePass(device, effect, shadowView, shadowProjection, figures));
         endScene(device);
     }
     if (depthKept)
@@ -77,17 +87,18 @@ void renderShadowed(GfxDevice& device, const RenderSettings& settings, const Fra
                                         settings.lightPosition.z, 0.0f});
     effect.setTechnique("RenderScene");
     clearPass(device);
-    if (!gfxFailed(beginScene(device))) {
+    if (!failed(beginScene(device))) {
         drawBackground(resources);
-        drawScenePass(device, effect, cameraView(), projection, figures);
+        keepFirstFailure(result, drawScenePass(device, effect, cameraView(), projection, figures));
         endScene(device);
     }
     effect.setTexture("g_txShadow", nullptr);
+    return result;
 }
 
 void renderBackgroundOnly(GfxDevice& device, const FrameResources& resources) {
     clearPass(device);
-    if (gfxFailed(beginScene(device)))
+    if (failed(beginScene(device)))
         return;
     drawBackground(resources);
     endScene(device);
@@ -98,41 +109,39 @@ void renderBackgroundOnly(GfxDevice& device, const FrameResources& resources) {
 void drawBackground(const FrameResources& resources) {
     if (resources.sprite == nullptr || !resources.backgroundTexture)
         return;
-    if (gfxFailed(spriteBegin(*resources.sprite, 0)))
+    if (failed(spriteBegin(*resources.sprite, 0)))
         return;
     spriteDraw(*resources.sprite, *resources.backgroundTexture, Vec3{0.0f, 0.0f, 1.0f}, 0xFFFFFFFFu);
     spriteEnd(*resources.sprite);
 }
 
-void drawScenePass(GfxDevice& device, GfxEffect& effect, const Mat4& view, const Mat4& projection,
-                   std::span<const FigureDrawer> figures) {
+HRESULT drawScenePass(GfxDevice& device, GfxEffect& effect, const Mat4& view, const Mat4& projection,
+                      std::span<const FigureDrawer> figures) {
     effect.setMatrix("g_mView", view);
     effect.setMatrix("g_mProj", projection);
+    HRESULT result = S_OK;
     for (const FigureDrawer& figure : figures) {
         if (figure.drawWithEffect)
-            figure.drawWithEffect(device, effect);
+            keepFirstFailure(result, figure.drawWithEffect(device, effect));
     }
+    return result;
 }
 
-void renderFrame(GfxDevice& device, const RenderSettings& settings, const FrameResources& resources,
-                 std::span<const FigureDrawer> figures) {
+HRESULT renderFrame(GfxDevice& device, const RenderSettings& settings, const FrameResources& resources,
+                    std::span<const FigureDrawer> figures) {
     switch (settings.renderMethod) {
     case kRenderMethodPlain:
-        renderPlain(device, resources, figures);
-        break;
+        return renderPlain(device, resources, figures);
     case kRenderMethodShadowed: {
         const bool shadowReady = resources.figureEffect != nullptr && resources.shadowTargets != nullptr &&
                                  resources.shadowTargets->shadowMap && resources.shadowTargets->shadowDepth;
-        if (shadowReady) {
-            renderShadowed(device, settings, resources, figures);
-        } else {
-            renderPlain(device, resources, figures);
-        }
-        break;
+        if (shadowReady)
+            return renderShadowed(device, settings, resources, figures);
+        return renderPlain(device, resources, figures);
     }
     default:
         renderBackgroundOnly(device, resources);
-        break;
+        return S_OK;
     }
 }
 

@@ -9,18 +9,20 @@
 #include "platform/gfx/sprite.h"
 #include "platform/gfx/texture.h"
 #include "common/math/math3d.h"
+#include "common/result/result.h"
 
 #include <functional>
 #include <span>
 
 namespace tessivo {
 
-// One figure of the frame's draw list, as two draw operations supplied by the figure code.
+// One figure of the frame's draw list, as two draw operations supplied by the figure code; each
+// returns the first failure of its drawing (the rest of the figure is still drawn).
 struct FigureDrawer {
     // Draws the figure through the fixed-function path (device transforms already set).
-    std::function<void(GfxDevice&)> drawPlain;
+    std::function<HRESULT(GfxDevice&)> drawPlain;
     // Draws the figure with the figure effect (technique and per-pass parameters already set).
-    std::function<void(GfxDevice&, GfxEffect&)> drawWithEffect;
+    std::function<HRESULT(GfxDevice&, GfxEffect&)> drawWithEffect;
 };
 
 // What a frame draws with; every pointer may be null (that part is then not drawn).
@@ -39,13 +41,15 @@ struct FrameResources {
 // sprite. Does nothing without a sprite or texture.
 void drawBackground(const FrameResources& resources);
 
-// Sets g_mView and g_mProj and lets every figure, in order, draw itself with the effect.
-void drawScenePass(GfxDevice& device, GfxEffect& effect, const Mat4& view, const Mat4& projection,
-                   std::span<const FigureDrawer> figures);
+// Sets g_mView and g_mProj and lets every figure, in order, draw itself with the effect. Returns
+// the first figure's failure, S_OK when every figure drew.
+HRESULT drawScenePass(GfxDevice& device, GfxEffect& effect, const Mat4& view, const Mat4& projection,
+                      std::span<const FigureDrawer> figures);
 
 // Renders one frame by settings.renderMethod. Method 1 without a figure effect or shadow targets
 // draws as method 0. The device's render target and depth surface are the same afterwards.
-void renderFrame(GfxDevice& device, const RenderSettings& settings, const FrameResources& resources,
-                 std::span<const FigureDrawer> figures);
+// Returns the first failure of a figure's drawing (every figure is still drawn), else S_OK.
+HRESULT renderFrame(GfxDevice& device, const RenderSettings& settings, const FrameResources& resources,
+                    std::span<const FigureDrawer> figures);
 
 } // namespace tessivo

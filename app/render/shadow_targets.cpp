@@ -4,14 +4,14 @@
 
 namespace tessivo {
 
-GfxResult createShadowTargets(ShadowTargets& targets) {
+HRESULT createShadowTargets(ShadowTargets& targets) {
     targets.shadowMap = createRenderTargetTexture(kShadowMapSize, kShadowMapSize);
     targets.shadowDepth = createDepthStencilSurface(kShadowMapSize, kShadowMapSize);
     if (!targets.shadowMap || !targets.shadowDepth) {
         releaseShadowTargets(targets);
-        return kGfxFail;
+        return E_FAIL;
     }
-    return kGfxOk;
+    return S_OK;
 }
 
 void releaseShadowTargets(ShadowTargets& targets) {

@@ -2,7 +2,7 @@
 // The shadow map (512 x 512, one level, 32-bit float red) and its depth surface; made at each
 // device reset and released at each loss.
 #include "platform/gfx/device.h"
-#include "platform/gfx/result.h"
+#include "common/result/result.h"
 #include "platform/gfx/texture.h"
 
 namespace tessivo {
@@ -14,7 +14,7 @@ struct ShadowTargets {
 };
 
 // Makes both targets (replacing any held). Fails, holding none, when one cannot be made.
-GfxResult createShadowTargets(ShadowTargets& targets);
+HRESULT createShadowTargets(ShadowTargets& targets);
 
 // Releases both targets (GL thread).
 void releaseShadowTargets(ShadowTargets& targets);

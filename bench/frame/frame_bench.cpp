@@ -8,7 +8,8 @@
 // shortFrames + extraFrames frames minus that of a run of shortFrames frames, divided by extraFrames
 // (start-up, loading and teardown cancel out). Where the time goes comes from a third run with
 // TESSIVO_FRAME_TIMING set, whose per-phase lines the viewer writes to its standard error stream.
-#include "assets/asset_reader.h"
+#include "tests/support/asset_files.h"
+#include "tests/support/temp_folder.h"
 #include "tools/scenegen/scene_generator.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -49,15 +50,6 @@ std::string readFile(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-bool writeEnciphered(const fs::path& path, const std::string& plain) {
-    std::vector<unsigned char> data(plain.begin(), plain.end());
-    const auto key = tessivo::assetKey(tessivo::assetBaseName(path.string()), tessivo::assetKeySuffix());
-    tessivo::rc4Apply(key.data(), key.size(), data.data(), data.size());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    return static_cast<bool>(out);
 }
 
 std::string pngBytes(const cv::Mat& picture) {
@@ -137,11 +129,11 @@ bool makeScene(const fs::path& folder, int method) {
         std::fprintf(stderr, "frame_bench: cannot read %s or %s\n", kModel, kModelTexture);
         return false;
     }
-    return writeEnciphered(folder / "ar.dat", mainScript(method)) &&
-           writeEnciphered(folder / "left.png", pngBytes(first)) &&
-           writeEnciphered(folder / "right.png", pngBytes(second)) &&
-           writeEnciphered(folder / "tiny.x", model) &&
-           writeEnciphered(folder / "tiny" / "Tiny_skin.dds", texture);
+    return tessivo::test::writeEncipheredAsset(folder / "ar.dat", mainScript(method)) &&
+           tessivo::test::writeEncipheredAsset(folder / "left.png", pngBytes(first)) &&
+           tessivo::test::writeEncipheredAsset(folder / "right.png", pngBytes(second)) &&
+           tessivo::test::writeEncipheredAsset(folder / "tiny.x", model) &&
+           tessivo::test::writeEncipheredAsset(folder / "tiny" / "Tiny_skin.dds", texture);
 }
 
 struct Run {
@@ -259,7 +251,8 @@ int main() {
         std::fprintf(stderr, "frame_bench: needs an X display; run it under xvfb-run\n");
         return 1;
     }
-    const fs::path root = fs::temp_directory_path() / ("tessivo-frame-bench-" + std::to_string(getpid()));
+    const tessivo::test::TempFolder scratch;
+    const fs::path& root = scratch.path();
     double frameMs[2] = {0.0, 0.0};
     std::vector<double> firstFrames;
     for (int method = 0; method < 2; ++method) {
@@ -309,7 +302,6 @@ int main() {
                         first.firstFrameSeconds, first.wallSeconds);
         }
     }
-    fs::remove_all(root);
     std::printf("summary frame_ms_method0=%.2f frame_ms_method1=%.2f first_frame_s=%.3f\n", frameMs[0],
                 frameMs[1], median(firstFrames));
     return 0;

@@ -1,12 +1,13 @@
 // Model loading (time and peak heap) and drawing of one skinned figure per technique.
 // Run: build/bench/model/model_bench (drawing needs a display, e.g. under xvfb-run).
-#include "assets/asset_reader.h"
 #include "model/allocate_hierarchy.h"
 #include "model/effect/figure_effect.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
+#include "tests/support/asset_files.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/temp_folder.h"
 
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -59,23 +60,14 @@ namespace {
 
 const std::filesystem::path models = std::filesystem::path(TESSIVO_SHARED_DIR) / "testdata" / "models";
 
-// An enciphered copy of a shared file in a temp folder (kept for the run).
+// An enciphered copy of a shared file in a temp folder (kept for the run, removed at exit).
 std::string encipheredCopy(const std::string& relative) {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("tessivo-model-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(f);
-        return f;
-    }();
+    static const test::TempFolder folder;
     const std::filesystem::path target = folder / relative;
     if (!std::filesystem::exists(target)) {
         std::ifstream in(models / relative, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-        const auto key = assetKey(assetBaseName(relative), assetKeySuffix());
-        rc4Apply(key.data(), key.size(), bytes.data(), bytes.size());
-        std::filesystem::create_directories(target.parent_path());
-        std::ofstream(target, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        test::writeEncipheredAsset(target, bytes);
     }
     return target.string();
 }
@@ -114,15 +106,11 @@ void drawFigure(benchmark::State& state, const std::string& technique) {
         state.SkipWithError("no display");
         return;
     }
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    test::HiddenGlWindow window;
     GfxDevice device;
-    if (!context || failed(loadDevice(device, 640, 480))) {
+    // The renderer as it runs, not the tests' single-threaded set-up.
+    const bool opened = window.open("bench", 640, 480, test::GlDriverSetup::asConfigured);
+    if (!opened || failed(loadDevice(device, 640, 480))) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -170,9 +158,6 @@ void drawFigure(benchmark::State& state, const std::string& technique) {
         effect.reset();
     }
     unloadDevice(device);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 
 BENCHMARK_CAPTURE(drawFigure, plain, std::string("plain"))->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 // local matrices. Plain record plus free functions; shared through shared_ptr like the sets.
 #include "model/anim/animation_set.h"
 #include "common/math/math3d.h"
-#include "model/mesh/hresult.h"
+#include "common/result/result.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // translation keys in ticks, plus the set's callback keys. Sets are shared between controllers
 // and their clones through shared_ptr.
 #include "common/math/math3d.h"
-#include "model/mesh/hresult.h"
+#include "common/result/result.h"
 
 #include <cstdint>
 #include <memory>

@@ -34,7 +34,7 @@ GfxEffectDesc figureEffectDesc() {
     return desc;
 }
 
-GfxResult createFigureEffect(GfxDevice& device, std::unique_ptr<GfxEffect>& out) {
+HRESULT createFigureEffect(GfxDevice& device, std::unique_ptr<GfxEffect>& out) {
     return createEffect(device, figureEffectDesc(), out);
 }
 

@@ -8,7 +8,7 @@
 // g_blendNum (int, initially 1), g_Offset (12 vectors). Everything else starts at zero / none.
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
-#include "platform/gfx/result.h"
+#include "common/result/result.h"
 
 #include <memory>
 
@@ -19,6 +19,6 @@ GfxEffectDesc figureEffectDesc();
 
 // Builds the figure effect on the device's context into out (owned by the caller). On failure
 // the shader's name and log go to stderr, out stays null and the result is negative.
-GfxResult createFigureEffect(GfxDevice& device, std::unique_ptr<GfxEffect>& out);
+HRESULT createFigureEffect(GfxDevice& device, std::unique_ptr<GfxEffect>& out);
 
 } // namespace tessivo

@@ -3,7 +3,7 @@
 // through which the loader hands every frame and mesh to its owner, and the loader itself.
 #include "model/anim/animation_controller.h"
 #include "common/math/math3d.h"
-#include "model/mesh/hresult.h"
+#include "common/result/result.h"
 #include "model/mesh/mesh.h"
 #include "model/mesh/skin.h"
 

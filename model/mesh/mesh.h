@@ -3,7 +3,7 @@
 // attribute id (material index or bone-combination index) per face. A mesh is built on any thread
 // and turned into a GPU mesh on the drawing thread.
 #include "common/math/math3d.h"
-#include "model/mesh/hresult.h"
+#include "common/result/result.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // blended mesh: faces grouped into bone combinations of at most influenceCount bones each, each
 // combination one subset drawn with that many world matrices.
 #include "common/math/math3d.h"
-#include "model/mesh/hresult.h"
+#include "common/result/result.h"
 #include "model/mesh/mesh.h"
 
 #include <cstdint>

@@ -88,19 +88,19 @@ GfxSurface::~GfxSurface() {
         glDeleteRenderbuffers(1, &renderbuffer);
 }
 
-GfxResult loadDevice(GfxDevice& device, int backBufferWidth, int backBufferHeight) {
+HRESULT loadDevice(GfxDevice& device, int backBufferWidth, int backBufferHeight) {
     unloadDevice(device);
     if (backBufferWidth <= 0 || backBufferHeight <= 0)
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     // Without a current context epoxy reports version 0.
     if (epoxy_gl_version() < 33)
-        return kGfxFail;
+        return E_FAIL;
     const bool clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (clipControl)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     setClipControlActive(clipControl);
     if (!buildFixedFunctionProgram(device))
-        return kGfxFail;
+        return E_FAIL;
     device.samplerLinearWrap = makeSampler(true, false);
     device.samplerLinearClamp = makeSampler(false, true);
     device.backBufferWidth = backBufferWidth;
@@ -112,7 +112,7 @@ GfxResult loadDevice(GfxDevice& device, int backBufferWidth, int backBufferHeigh
     device.viewport = GfxViewport{0, 0, backBufferWidth, backBufferHeight, 0.0f, 1.0f};
     device.targetsDirty = true;
     device.loaded = true;
-    return kGfxOk;
+    return S_OK;
 }
 
 void unloadDevice(GfxDevice& device) {
@@ -139,24 +139,24 @@ void resizeBackBuffer(GfxDevice& device, int width, int height) {
     }
 }
 
-GfxResult getViewport(const GfxDevice& device, GfxViewport& out) {
+HRESULT getViewport(const GfxDevice& device, GfxViewport& out) {
     if (!device.loaded)
-        return kGfxFail;
+        return E_FAIL;
     out = device.viewport;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult setViewport(GfxDevice& device, const GfxViewport& viewport) {
+HRESULT setViewport(GfxDevice& device, const GfxViewport& viewport) {
     if (!device.loaded || viewport.width < 0 || viewport.height < 0)
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     device.viewport = viewport;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult clear(GfxDevice& device, std::uint32_t flags, std::uint32_t colour, float depth,
-                std::uint32_t stencil) {
+HRESULT clear(GfxDevice& device, std::uint32_t flags, std::uint32_t colour, float depth,
+              std::uint32_t stencil) {
     if (!device.loaded)
-        return kGfxFail;
+        return E_FAIL;
     if (device.targetsDirty)
         bindTargets(device);
     GLint rect[4];
@@ -186,48 +186,48 @@ GfxResult clear(GfxDevice& device, std::uint32_t flags, std::uint32_t colour, fl
         glClear(mask);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(device.states.zWrite ? GL_TRUE : GL_FALSE);
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult beginScene(GfxDevice& device) {
+HRESULT beginScene(GfxDevice& device) {
     if (!device.loaded || device.inScene)
-        return kGfxFail;
+        return E_FAIL;
     device.inScene = true;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult endScene(GfxDevice& device) {
+HRESULT endScene(GfxDevice& device) {
     if (!device.inScene)
-        return kGfxFail;
+        return E_FAIL;
     device.inScene = false;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult getRenderTarget(GfxDevice& device, GfxSurfaceRef& out) {
+HRESULT getRenderTarget(GfxDevice& device, GfxSurfaceRef& out) {
     out = device.renderTarget;
-    return out ? kGfxOk : kGfxFail;
+    return out ? S_OK : E_FAIL;
 }
 
-GfxResult setRenderTarget(GfxDevice& device, const GfxSurfaceRef& surface) {
+HRESULT setRenderTarget(GfxDevice& device, const GfxSurfaceRef& surface) {
     if (!device.loaded || !surface || !isColour(*surface))
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     device.renderTarget = surface;
     device.viewport = GfxViewport{0, 0, surface->width, surface->height, 0.0f, 1.0f};
     device.targetsDirty = true;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult getDepthStencilSurface(GfxDevice& device, GfxSurfaceRef& out) {
+HRESULT getDepthStencilSurface(GfxDevice& device, GfxSurfaceRef& out) {
     out = device.depthStencil;
-    return out ? kGfxOk : kGfxFail;
+    return out ? S_OK : E_FAIL;
 }
 
-GfxResult setDepthStencilSurface(GfxDevice& device, const GfxSurfaceRef& surface) {
+HRESULT setDepthStencilSurface(GfxDevice& device, const GfxSurfaceRef& surface) {
     if (!device.loaded || (surface && isColour(*surface)))
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     device.depthStencil = surface;
     device.targetsDirty = true;
-    return kGfxOk;
+    return S_OK;
 }
 
 GfxSurfaceRef getTextureSurface(const GfxTextureRef& texture, int level) {
@@ -244,7 +244,7 @@ GfxSurfaceRef createDepthStencilSurface(int width, int height) {
     return makeSurface(GfxSurfaceKind::DepthStencil, width, height);
 }
 
-GfxResult setRenderState(GfxDevice& device, GfxRenderState state, std::uint32_t value) {
+HRESULT setRenderState(GfxDevice& device, GfxRenderState state, std::uint32_t value) {
     GfxRenderStates& s = device.states;
     switch (state) {
     case GfxRenderState::CullMode:
@@ -270,11 +270,11 @@ GfxResult setRenderState(GfxDevice& device, GfxRenderState state, std::uint32_t 
         break;
     case GfxRenderState::VertexBlend:
         if (value > 3)
-            return kGfxInvalidArg;
+            return E_INVALIDARG;
         s.vertexBlend = value;
         break;
     }
-    return kGfxOk;
+    return S_OK;
 }
 
 std::uint32_t getRenderState(const GfxDevice& device, GfxRenderState state) {
@@ -300,7 +300,7 @@ std::uint32_t getRenderState(const GfxDevice& device, GfxRenderState state) {
     return 0;
 }
 
-GfxResult setTransform(GfxDevice& device, GfxTransform which, const Mat4& matrix) {
+HRESULT setTransform(GfxDevice& device, GfxTransform which, const Mat4& matrix) {
     switch (which) {
     case GfxTransform::View:
         device.view = matrix;
@@ -312,19 +312,19 @@ GfxResult setTransform(GfxDevice& device, GfxTransform which, const Mat4& matrix
         device.world[static_cast<int>(which) - 2] = matrix;
         break;
     }
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult setMaterial(GfxDevice& device, const GfxMaterial& material) {
+HRESULT setMaterial(GfxDevice& device, const GfxMaterial& material) {
     device.material = material;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult setTexture(GfxDevice& device, int stage, const GfxTextureRef& texture) {
+HRESULT setTexture(GfxDevice& device, int stage, const GfxTextureRef& texture) {
     if (stage != 0)
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     device.stage0Texture = texture;
-    return kGfxOk;
+    return S_OK;
 }
 
 void applyDeviceState(GfxDevice& device) {

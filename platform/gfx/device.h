@@ -6,7 +6,7 @@
 // orientation (the default framebuffer holds the picture bottom-up, as glReadPixels expects); the
 // viewport's y is turned into GL's bottom-left origin here and nowhere else. Render-target textures
 // therefore hold their picture bottom-up, and shaders that sample them flip v.
-#include "platform/gfx/result.h"
+#include "common/result/result.h"
 #include "platform/gfx/texture.h"
 #include "common/math/math3d.h"
 
@@ -137,7 +137,7 @@ struct GfxDevice {
 
 // Makes the device for the current context and a back buffer of the given size; fails when there
 // is no usable context or the fixed-function program does not build. unloadDevice releases it.
-GfxResult loadDevice(GfxDevice& device, int backBufferWidth, int backBufferHeight);
+HRESULT loadDevice(GfxDevice& device, int backBufferWidth, int backBufferHeight);
 
 // Releases the device's GL objects and references (context still current).
 void unloadDevice(GfxDevice& device);
@@ -147,33 +147,33 @@ void unloadDevice(GfxDevice& device);
 void resizeBackBuffer(GfxDevice& device, int width, int height);
 
 // Reads the viewport. Fails when the device is not loaded.
-GfxResult getViewport(const GfxDevice& device, GfxViewport& out);
+HRESULT getViewport(const GfxDevice& device, GfxViewport& out);
 
 // Sets the viewport (clipped to nothing; the caller keeps it inside the target).
-GfxResult setViewport(GfxDevice& device, const GfxViewport& viewport);
+HRESULT setViewport(GfxDevice& device, const GfxViewport& viewport);
 
 // Clears the viewport's rectangle of the current targets: flags from kClear*, colour 0xAARRGGBB.
-GfxResult clear(GfxDevice& device, std::uint32_t flags, std::uint32_t colour, float depth,
-                std::uint32_t stencil);
+HRESULT clear(GfxDevice& device, std::uint32_t flags, std::uint32_t colour, float depth,
+              std::uint32_t stencil);
 
 // Begins a scene; fails when the device is not loaded or a scene is already open.
-GfxResult beginScene(GfxDevice& device);
+HRESULT beginScene(GfxDevice& device);
 
 // Ends the open scene; fails when none is open.
-GfxResult endScene(GfxDevice& device);
+HRESULT endScene(GfxDevice& device);
 
 // The current render target 0 (a new reference in out).
-GfxResult getRenderTarget(GfxDevice& device, GfxSurfaceRef& out);
+HRESULT getRenderTarget(GfxDevice& device, GfxSurfaceRef& out);
 
 // Makes a colour surface render target 0 and the viewport its whole size. Fails for null or
 // depth surfaces.
-GfxResult setRenderTarget(GfxDevice& device, const GfxSurfaceRef& surface);
+HRESULT setRenderTarget(GfxDevice& device, const GfxSurfaceRef& surface);
 
 // The current depth-stencil surface; fails (out null) when there is none.
-GfxResult getDepthStencilSurface(GfxDevice& device, GfxSurfaceRef& out);
+HRESULT getDepthStencilSurface(GfxDevice& device, GfxSurfaceRef& out);
 
 // Makes a depth surface (or none) the depth-stencil surface. Fails for colour surfaces.
-GfxResult setDepthStencilSurface(GfxDevice& device, const GfxSurfaceRef& surface);
+HRESULT setDepthStencilSurface(GfxDevice& device, const GfxSurfaceRef& surface);
 
 // The surface of level 0 of a render-target texture; null for other textures or levels.
 GfxSurfaceRef getTextureSurface(const GfxTextureRef& texture, int level);
@@ -182,19 +182,19 @@ GfxSurfaceRef getTextureSurface(const GfxTextureRef& texture, int level);
 GfxSurfaceRef createDepthStencilSurface(int width, int height);
 
 // Sets one render state.
-GfxResult setRenderState(GfxDevice& device, GfxRenderState state, std::uint32_t value);
+HRESULT setRenderState(GfxDevice& device, GfxRenderState state, std::uint32_t value);
 
 // Reads one render state.
 std::uint32_t getRenderState(const GfxDevice& device, GfxRenderState state);
 
 // Sets a fixed-function transform.
-GfxResult setTransform(GfxDevice& device, GfxTransform which, const Mat4& matrix);
+HRESULT setTransform(GfxDevice& device, GfxTransform which, const Mat4& matrix);
 
 // Sets the device material.
-GfxResult setMaterial(GfxDevice& device, const GfxMaterial& material);
+HRESULT setMaterial(GfxDevice& device, const GfxMaterial& material);
 
 // Sets the texture of stage 0 (only stage 0 exists); null for none. The device keeps a reference.
-GfxResult setTexture(GfxDevice& device, int stage, const GfxTextureRef& texture);
+HRESULT setTexture(GfxDevice& device, int stage, const GfxTextureRef& texture);
 
 // Binds the current targets and applies viewport and render states to GL. Draw paths call it
 // before every draw, so a pass that changed GL state gets the device's state back.

@@ -44,10 +44,10 @@ GfxEffect::~GfxEffect() {
     }
 }
 
-GfxResult createEffect(GfxDevice& device, const GfxEffectDesc& desc, std::unique_ptr<GfxEffect>& out) {
+HRESULT createEffect(GfxDevice& device, const GfxEffectDesc& desc, std::unique_ptr<GfxEffect>& out) {
     out.reset();
     if (!device.loaded || desc.techniques.empty())
-        return kGfxFail;
+        return E_FAIL;
     std::unique_ptr<GfxEffect> effect(new GfxEffect());
     effect->device_ = &device;
     for (const GfxEffectParamDesc& paramDesc : desc.params) {
@@ -86,7 +86,7 @@ GfxResult createEffect(GfxDevice& device, const GfxEffectDesc& desc, std::unique
             pass.program = buildProgram(label.c_str(), passDesc.vertexSource, passDesc.fragmentSource);
             if (pass.program == 0) {
                 glUseProgram(static_cast<GLuint>(previousProgram));
-                return kGfxFail; // the effect's destructor deletes the passes built so far
+                return E_FAIL; // the effect's destructor deletes the passes built so far
             }
             glUseProgram(pass.program);
             GLint uniformCount = 0;
@@ -125,68 +125,68 @@ GfxResult createEffect(GfxDevice& device, const GfxEffectDesc& desc, std::unique
     }
     glUseProgram(static_cast<GLuint>(previousProgram));
     out = std::move(effect);
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::setTechnique(const std::string& name) {
+HRESULT GfxEffect::setTechnique(const std::string& name) {
     for (std::size_t i = 0; i < techniques_.size(); ++i) {
         if (techniques_[i].name == name) {
             technique_ = static_cast<int>(i);
-            return kGfxOk;
+            return S_OK;
         }
     }
-    return kGfxInvalidArg;
+    return E_INVALIDARG;
 }
 
 const std::string& GfxEffect::technique() const {
     return techniques_[static_cast<std::size_t>(technique_)].name;
 }
 
-GfxResult GfxEffect::begin(unsigned* passCount, std::uint32_t /*flags*/) {
+HRESULT GfxEffect::begin(unsigned* passCount, std::uint32_t /*flags*/) {
     if (begun_)
-        return kGfxFail;
+        return E_FAIL;
     glGetIntegerv(GL_CURRENT_PROGRAM, &savedProgram_);
     begun_ = true;
     if (passCount != nullptr) {
         *passCount = static_cast<unsigned>(techniques_[static_cast<std::size_t>(technique_)].passes.size());
     }
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::beginPass(unsigned pass) {
+HRESULT GfxEffect::beginPass(unsigned pass) {
     const Technique& technique = techniques_[static_cast<std::size_t>(technique_)];
     if (!begun_ || pass_ >= 0 || pass >= technique.passes.size())
-        return kGfxFail;
+        return E_FAIL;
     pass_ = static_cast<int>(pass);
     glUseProgram(technique.passes[pass].program);
     upload(technique.passes[pass]);
     device_->effectPassActive = true;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::commitChanges() {
+HRESULT GfxEffect::commitChanges() {
     if (pass_ < 0)
-        return kGfxFail;
+        return E_FAIL;
     upload(techniques_[static_cast<std::size_t>(technique_)].passes[static_cast<std::size_t>(pass_)]);
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::endPass() {
+HRESULT GfxEffect::endPass() {
     if (pass_ < 0)
-        return kGfxFail;
+        return E_FAIL;
     pass_ = -1;
     device_->effectPassActive = false;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::end() {
+HRESULT GfxEffect::end() {
     if (!begun_)
-        return kGfxFail;
+        return E_FAIL;
     if (pass_ >= 0)
         endPass();
     begun_ = false;
     glUseProgram(static_cast<GLuint>(savedProgram_));
-    return kGfxOk;
+    return S_OK;
 }
 
 void GfxEffect::upload(const Pass& pass) {
@@ -240,27 +240,27 @@ const GfxEffect::Param* GfxEffect::findParam(const std::string& name, GfxParamTy
     return const_cast<GfxEffect*>(this)->findParam(name, a, b);
 }
 
-GfxResult GfxEffect::setMatrix(const std::string& name, const Mat4& value) {
+HRESULT GfxEffect::setMatrix(const std::string& name, const Mat4& value) {
     return setMatrixArray(name, &value, 1);
 }
 
-GfxResult GfxEffect::setMatrixArray(const std::string& name, const Mat4* values, int count) {
+HRESULT GfxEffect::setMatrixArray(const std::string& name, const Mat4* values, int count) {
     Param* param = findParam(name, GfxParamType::Matrix, GfxParamType::MatrixArray);
     if (param == nullptr || values == nullptr || count < 0 || count > param->desc.count)
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     for (int i = 0; i < count; ++i)
         std::memcpy(param->floats.data() + 16 * i, &values[i].m[0][0], 16 * sizeof(float));
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::setVector(const std::string& name, Vec4 value) {
+HRESULT GfxEffect::setVector(const std::string& name, Vec4 value) {
     return setVectorArray(name, &value, 1);
 }
 
-GfxResult GfxEffect::setVectorArray(const std::string& name, const Vec4* values, int count) {
+HRESULT GfxEffect::setVectorArray(const std::string& name, const Vec4* values, int count) {
     Param* param = findParam(name, GfxParamType::Vector, GfxParamType::VectorArray);
     if (param == nullptr || values == nullptr || count < 0 || count > param->desc.count)
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     for (int i = 0; i < count; ++i) {
         float* element = param->floats.data() + 4 * i;
         element[0] = values[i].x;
@@ -268,56 +268,56 @@ GfxResult GfxEffect::setVectorArray(const std::string& name, const Vec4* values,
         element[2] = values[i].z;
         element[3] = values[i].w;
     }
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::setInt(const std::string& name, int value) {
+HRESULT GfxEffect::setInt(const std::string& name, int value) {
     Param* param = findParam(name, GfxParamType::Int, GfxParamType::Int);
     if (param == nullptr)
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     param->intValue = value;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::setTexture(const std::string& name, const GfxTextureRef& texture) {
+HRESULT GfxEffect::setTexture(const std::string& name, const GfxTextureRef& texture) {
     Param* param = findParam(name, GfxParamType::Texture, GfxParamType::Texture);
     if (param == nullptr)
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     param->texture = texture;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::getMatrix(const std::string& name, int element, Mat4& out) const {
+HRESULT GfxEffect::getMatrix(const std::string& name, int element, Mat4& out) const {
     const Param* param = findParam(name, GfxParamType::Matrix, GfxParamType::MatrixArray);
     if (param == nullptr || element < 0 || element >= param->desc.count)
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     std::memcpy(&out.m[0][0], param->floats.data() + 16 * element, 16 * sizeof(float));
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::getVector(const std::string& name, int element, Vec4& out) const {
+HRESULT GfxEffect::getVector(const std::string& name, int element, Vec4& out) const {
     const Param* param = findParam(name, GfxParamType::Vector, GfxParamType::VectorArray);
     if (param == nullptr || element < 0 || element >= param->desc.count)
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     const float* f = param->floats.data() + 4 * element;
     out = Vec4{f[0], f[1], f[2], f[3]};
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::getInt(const std::string& name, int& out) const {
+HRESULT GfxEffect::getInt(const std::string& name, int& out) const {
     const Param* param = findParam(name, GfxParamType::Int, GfxParamType::Int);
     if (param == nullptr)
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     out = param->intValue;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult GfxEffect::getTexture(const std::string& name, GfxTextureRef& out) const {
+HRESULT GfxEffect::getTexture(const std::string& name, GfxTextureRef& out) const {
     const Param* param = findParam(name, GfxParamType::Texture, GfxParamType::Texture);
     if (param == nullptr)
-        return kGfxInvalidArg;
+        return E_INVALIDARG;
     out = param->texture;
-    return kGfxOk;
+    return S_OK;
 }
 
 void GfxEffect::onLostDevice() {}

@@ -9,7 +9,7 @@
 // a_diffuse, a_uv and the colour output o_color; vertex shaders pass their clip position through
 // tessivoClipPosition. Matrices go up row by row as they are, so `M * v` in GLSL is p x M.
 #include "platform/gfx/device.h"
-#include "platform/gfx/result.h"
+#include "common/result/result.h"
 #include "platform/gfx/texture.h"
 #include "common/math/math3d.h"
 
@@ -73,43 +73,43 @@ public:
     GfxEffect& operator=(const GfxEffect&) = delete;
 
     // Selects the technique by name; fails (keeping the old one) for an unknown name.
-    GfxResult setTechnique(const std::string& name);
+    HRESULT setTechnique(const std::string& name);
     // The selected technique's name (the first technique until one is selected).
     const std::string& technique() const;
 
     // Starts the technique: keeps the current GL program to restore at end, reports the pass count.
-    GfxResult begin(unsigned* passCount, std::uint32_t flags);
+    HRESULT begin(unsigned* passCount, std::uint32_t flags);
     // Makes pass `pass` current and sends every parameter to its program.
-    GfxResult beginPass(unsigned pass);
+    HRESULT beginPass(unsigned pass);
     // Sends the parameters changed inside a pass (all of them) to the pass's program.
-    GfxResult commitChanges();
+    HRESULT commitChanges();
     // Ends the current pass.
-    GfxResult endPass();
+    HRESULT endPass();
     // Ends the technique and restores the GL program that was current at begin.
-    GfxResult end();
+    HRESULT end();
 
     // Parameter setters; fail for unknown names, the wrong kind or too many elements.
-    GfxResult setMatrix(const std::string& name, const Mat4& value);
-    GfxResult setMatrixArray(const std::string& name, const Mat4* values, int count);
-    GfxResult setVector(const std::string& name, Vec4 value);
-    GfxResult setVectorArray(const std::string& name, const Vec4* values, int count);
-    GfxResult setInt(const std::string& name, int value);
+    HRESULT setMatrix(const std::string& name, const Mat4& value);
+    HRESULT setMatrixArray(const std::string& name, const Mat4* values, int count);
+    HRESULT setVector(const std::string& name, Vec4 value);
+    HRESULT setVectorArray(const std::string& name, const Vec4* values, int count);
+    HRESULT setInt(const std::string& name, int value);
     // The effect keeps a reference to the texture; null sets no texture.
-    GfxResult setTexture(const std::string& name, const GfxTextureRef& texture);
+    HRESULT setTexture(const std::string& name, const GfxTextureRef& texture);
 
     // Parameter getters for inspection; fail like the setters.
-    GfxResult getMatrix(const std::string& name, int element, Mat4& out) const;
-    GfxResult getVector(const std::string& name, int element, Vec4& out) const;
-    GfxResult getInt(const std::string& name, int& out) const;
-    GfxResult getTexture(const std::string& name, GfxTextureRef& out) const;
+    HRESULT getMatrix(const std::string& name, int element, Mat4& out) const;
+    HRESULT getVector(const std::string& name, int element, Vec4& out) const;
+    HRESULT getInt(const std::string& name, int& out) const;
+    HRESULT getTexture(const std::string& name, GfxTextureRef& out) const;
 
     // Device loss and reset: nothing lives in lost memory; kept for the callers' sequence.
     void onLostDevice();
     void onResetDevice();
 
 private:
-    friend GfxResult createEffect(GfxDevice& device, const GfxEffectDesc& desc,
-                                  std::unique_ptr<GfxEffect>& out);
+    friend HRESULT createEffect(GfxDevice& device, const GfxEffectDesc& desc,
+                                std::unique_ptr<GfxEffect>& out);
     struct Param {
         GfxEffectParamDesc desc;
         std::vector<float> floats;
@@ -155,7 +155,7 @@ private:
 };
 
 // Builds every pass of the effect on the current context. On a compile or link failure the
-// shader's name and log go to stderr and the result is kGfxFail with out null. The caller owns out.
-GfxResult createEffect(GfxDevice& device, const GfxEffectDesc& desc, std::unique_ptr<GfxEffect>& out);
+// shader's name and log go to stderr and the result is E_FAIL with out null. The caller owns out.
+HRESULT createEffect(GfxDevice& device, const GfxEffectDesc& desc, std::unique_ptr<GfxEffect>& out);
 
 } // namespace tessivo

@@ -81,21 +81,21 @@ void releaseMeshBuffers(GfxMesh& mesh) {
     mesh.buffersCurrent = false;
 }
 
-GfxResult drawSubset(GfxDevice& device, GfxMesh& mesh, std::uint32_t subset) {
+HRESULT drawSubset(GfxDevice& device, GfxMesh& mesh, std::uint32_t subset) {
     if (!device.loaded)
-        return kGfxFail;
+        return E_FAIL;
     const std::size_t faceTotal = mesh.indices.size() / 3;
     for (const GfxAttributeRange& range : mesh.attributeTable) {
         if (range.attribId == subset &&
             static_cast<std::size_t>(range.faceStart) + range.faceCount > faceTotal) {
-            return kGfxInvalidArg;
+            return E_INVALIDARG;
         }
     }
     if (!mesh.buffersCurrent) {
         // Indices are checked once per upload, so a bad mesh never reaches the GL.
         for (std::uint32_t index : mesh.indices) {
             if (index >= mesh.vertices.size())
-                return kGfxInvalidArg;
+                return E_INVALIDARG;
         }
         uploadMesh(mesh);
     }
@@ -111,7 +111,7 @@ GfxResult drawSubset(GfxDevice& device, GfxMesh& mesh, std::uint32_t subset) {
                                                      sizeof(std::uint32_t)));
     }
     glBindVertexArray(0);
-    return kGfxOk;
+    return S_OK;
 }
 
 } // namespace tessivo

@@ -2,7 +2,7 @@
 // Meshes: vertices, 32-bit triangle indices and an attribute table kept in CPU memory (so loading
 // threads can build them); the GL buffers are made on the first draw on the GL thread.
 #include "platform/gfx/device.h"
-#include "platform/gfx/result.h"
+#include "common/result/result.h"
 #include "platform/gfx/vertex.h"
 
 #include <epoxy/gl.h>
@@ -40,7 +40,7 @@ struct GfxMesh {
 // Draws the faces of every attribute range whose attribId equals `subset`, with the current
 // effect pass's program when one is active, else with the fixed-function path. Fails when the
 // device is not loaded or the subset's faces reach past the index data.
-GfxResult drawSubset(GfxDevice& device, GfxMesh& mesh, std::uint32_t subset);
+HRESULT drawSubset(GfxDevice& device, GfxMesh& mesh, std::uint32_t subset);
 
 // Marks the CPU data as changed, so the next draw refreshes the GL buffers.
 void invalidateMeshBuffers(GfxMesh& mesh);

@@ -30,13 +30,13 @@ void main() {
 
 } // namespace
 
-GfxResult loadSprite(GfxDevice& device, GfxSprite& sprite) {
+HRESULT loadSprite(GfxDevice& device, GfxSprite& sprite) {
     unloadSprite(sprite);
     if (!device.loaded)
-        return kGfxFail;
+        return E_FAIL;
     sprite.program = buildProgram("sprite", kVertexShader, kFragmentShader);
     if (sprite.program == 0)
-        return kGfxFail;
+        return E_FAIL;
     sprite.rectLocation = glGetUniformLocation(sprite.program, "u_rect");
     sprite.depthLocation = glGetUniformLocation(sprite.program, "u_depth");
     sprite.colourLocation = glGetUniformLocation(sprite.program, "u_colour");
@@ -52,7 +52,7 @@ GfxResult loadSprite(GfxDevice& device, GfxSprite& sprite) {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     sprite.device = &device;
-    return kGfxOk;
+    return S_OK;
 }
 
 void unloadSprite(GfxSprite& sprite) {
@@ -65,16 +65,16 @@ void unloadSprite(GfxSprite& sprite) {
     sprite = GfxSprite{};
 }
 
-GfxResult spriteBegin(GfxSprite& sprite, std::uint32_t /*flags*/) {
+HRESULT spriteBegin(GfxSprite& sprite, std::uint32_t /*flags*/) {
     if (sprite.device == nullptr || sprite.begun)
-        return kGfxFail;
+        return E_FAIL;
     sprite.begun = true;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult spriteDraw(GfxSprite& sprite, GfxTexture& texture, Vec3 position, std::uint32_t colour) {
+HRESULT spriteDraw(GfxSprite& sprite, GfxTexture& texture, Vec3 position, std::uint32_t colour) {
     if (!sprite.begun)
-        return kGfxFail;
+        return E_FAIL;
     GfxDevice& device = *sprite.device;
     applyDeviceState(device);
     // Sprites draw over everything: no blending (flags 0), no depth test or write, no culling.
@@ -103,14 +103,14 @@ GfxResult spriteDraw(GfxSprite& sprite, GfxTexture& texture, Vec3 position, std:
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
     applyDeviceState(device);
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult spriteEnd(GfxSprite& sprite) {
+HRESULT spriteEnd(GfxSprite& sprite) {
     if (!sprite.begun)
-        return kGfxFail;
+        return E_FAIL;
     sprite.begun = false;
-    return kGfxOk;
+    return S_OK;
 }
 
 void spriteOnLostDevice(GfxSprite& /*sprite*/) {}

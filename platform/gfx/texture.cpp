@@ -73,16 +73,16 @@ GfxTextureRef createTextureFromPixels(const std::uint8_t* bgra, int width, int h
     return texture;
 }
 
-GfxResult createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t length, bool fullMipChain,
-                                        GfxTextureRef& out) {
+HRESULT createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t length, bool fullMipChain,
+                                      GfxTextureRef& out) {
     out = nullptr;
     DecodedImage image;
     if (bytes == nullptr || length == 0 || !decodeImage(bytes, length, image) || image.empty()) {
-        return kGfxFail;
+        return E_FAIL;
     }
     out =
         createTextureFromPixels(image.bgra.data(), image.width, image.height, image.width * 4, fullMipChain);
-    return out ? kGfxOk : kGfxFail;
+    return out ? S_OK : E_FAIL;
 }
 
 GfxTextureRef createRenderTargetTexture(int width, int height) {
@@ -96,22 +96,22 @@ GfxTextureRef createRenderTargetTexture(int width, int height) {
     return texture;
 }
 
-GfxResult lockTexture(GfxTexture& texture, GfxLockedRect& out) {
+HRESULT lockTexture(GfxTexture& texture, GfxLockedRect& out) {
     out = {};
     if (texture.renderTarget || texture.locked || texture.pixels.empty())
-        return kGfxFail;
+        return E_FAIL;
     texture.locked = true;
     out.bits = texture.pixels.data();
     out.pitch = texture.width * 4;
-    return kGfxOk;
+    return S_OK;
 }
 
-GfxResult unlockTexture(GfxTexture& texture) {
+HRESULT unlockTexture(GfxTexture& texture) {
     if (!texture.locked)
-        return kGfxFail;
+        return E_FAIL;
     texture.locked = false;
     texture.dirty = true;
-    return kGfxOk;
+    return S_OK;
 }
 
 GLuint textureGlName(GfxTexture& texture) {

@@ -1,7 +1,7 @@
 #pragma once
 // Textures: pixels kept in CPU memory (so loading threads can make them) and copied into a GL
 // texture on first use on the thread that owns the GL context. Row 0 is the top of the picture.
-#include "platform/gfx/result.h"
+#include "common/result/result.h"
 
 #include <epoxy/gl.h>
 
@@ -58,19 +58,19 @@ GfxTextureRef createTexture(int width, int height, bool fullMipChain);
 GfxTextureRef createTextureFromPixels(const std::uint8_t* bgra, int width, int height, int stride,
                                       bool fullMipChain);
 
-// Decodes an image file held in memory into a new texture (out). Returns kGfxOk, or kGfxFail
+// Decodes an image file held in memory into a new texture (out). Returns S_OK, or E_FAIL
 // leaving out null when the bytes are no picture. Any thread.
-GfxResult createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t length, bool fullMipChain,
-                                        GfxTextureRef& out);
+HRESULT createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t length, bool fullMipChain,
+                                      GfxTextureRef& out);
 
 // A new one-level single-channel 32-bit float texture to render into (the shadow map).
 GfxTextureRef createRenderTargetTexture(int width, int height);
 
 // Locks level 0 for writing. Fails for render targets and textures already locked.
-GfxResult lockTexture(GfxTexture& texture, GfxLockedRect& out);
+HRESULT lockTexture(GfxTexture& texture, GfxLockedRect& out);
 
 // Ends a lock; the pixels are copied to the GL texture at its next use. Fails when not locked.
-GfxResult unlockTexture(GfxTexture& texture);
+HRESULT unlockTexture(GfxTexture& texture);
 
 // The GL texture name, creating or refreshing the GL texture first. GL thread only.
 GLuint textureGlName(GfxTexture& texture);

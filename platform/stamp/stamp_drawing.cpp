@@ -1,5 +1,7 @@
 #include "platform/stamp/stamp_drawing.h"
 
+#include "platform/gfx/gl_program.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -21,7 +23,8 @@ StampPass pass;
 // Stamps drawn for the loading picture since the last regular frame; main thread only.
 std::vector<Stamp> loadingStamps;
 
-constexpr const char* vertexSource = R"(#version 330 core
+// Shader bodies; buildProgram puts the GLSL version line in front.
+constexpr const char* vertexSource = R"(
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 texCoord;
 out vec2 uv;
@@ -32,7 +35,7 @@ void main() {
 )";
 
 // The copy keeps colour only: a stretching blit replaces the window's pixels.
-constexpr const char* fragmentSource = R"(#version 330 core
+constexpr const char* fragmentSource = R"(
 in vec2 uv;
 uniform sampler2D picture;
 out vec4 colour;
@@ -41,46 +44,12 @@ void main() {
 }
 )";
 
-GLuint compileShader(GLenum kind, const char* source, const char* name) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::array<char, 1024> log{};
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        std::fprintf(stderr, "tessivo: stamp %s shader: %s\n", name, log.data());
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 bool makePass() {
     if (pass.program != 0) {
         return true;
     }
-    GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexSource, "vertex");
-    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource, "fragment");
-    if (vertex == 0 || fragment == 0) {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        return false;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::array<char, 1024> log{};
-        glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        std::fprintf(stderr, "tessivo: stamp program: %s\n", log.data());
-        glDeleteProgram(program);
+    const GLuint program = buildProgram("stamp", vertexSource, fragmentSource);
+    if (program == 0) {
         return false;
     }
     pass.program = program;

@@ -83,7 +83,7 @@ std::vector<std::int16_t> readSamples(const std::string& path) {
 DemoRun runDemo() {
     DemoRun run;
     // The viewer writes ar.log and the dumps into its folder: a copy keeps runs apart.
-    static TempDir dir;
+    static TempFolder dir;
     for (const auto& entry : std::filesystem::directory_iterator(demoFolder())) {
         if (entry.path().filename() != "CMakeFiles") {
             std::filesystem::copy(entry.path(), dir.file(entry.path().filename().string()),
@@ -91,7 +91,7 @@ DemoRun runDemo() {
         }
     }
     const std::string script = readText(std::string(TESSIVO_SOURCE_DIR) + "/examples/demo/ar.lua");
-    if (script.empty() || !writeEncipheredFile(dir.file("ar.dat"), script + bindProbe)) {
+    if (script.empty() || !writeEncipheredAsset(dir.file("ar.dat"), script + bindProbe)) {
         run.result.err = "cannot write the probed demo script";
         return run;
     }
@@ -105,7 +105,7 @@ DemoRun runDemo() {
     const std::string audioPath = dir.file("audio.raw");
     run.result = runTessivo(dir.path(),
                             {"-noerrormsgboxes", "-quitafterframe:" + std::to_string(demoFrameCount),
-                             "-constantframetime:0.0333333", "-dumpframes:" + dumps + ":" + dir.path()},
+                             "-constantframetime:0.0333333", "-dumpframes:" + dumps + ":" + dir.path().string()},
                             150.0, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioPath});
     run.binds = readBinds(run.result.out);
     run.log = readLogLines(dir.path());

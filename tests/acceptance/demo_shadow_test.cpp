@@ -29,7 +29,7 @@ TEST(DemoShadow, ShadowedMethodDarkensWhatTheLightCannotSee) {
     ASSERT_TRUE(shadowed.result.exited && shadowed.result.exitCode == 0) << shadowed.result.err;
 
     // The same scene drawn plainly.
-    TempDir dir;
+    TempFolder dir;
     for (const auto& entry : std::filesystem::directory_iterator(demoFolder())) {
         if (entry.path().filename() != "CMakeFiles") {
             std::filesystem::copy(entry.path(), dir.file(entry.path().filename().string()),
@@ -40,11 +40,11 @@ TEST(DemoShadow, ShadowedMethodDarkensWhatTheLightCannotSee) {
     const std::string method = "AR.setRenderMethod(1)";
     ASSERT_NE(script.find(method), std::string::npos);
     script.replace(script.find(method), method.size(), "AR.setRenderMethod(0)");
-    ASSERT_TRUE(writeEncipheredFile(dir.file("ar.dat"), script));
+    ASSERT_TRUE(writeEncipheredAsset(dir.file("ar.dat"), script));
     const RunResult plainRun =
         runTessivo(dir.path(),
                    {"-noerrormsgboxes", "-quitafterframe:" + std::to_string(kShadowFrames.back() + 1),
-                    "-constantframetime:0.0333333", "-dumpframes:5,20:" + dir.path()},
+                    "-constantframetime:0.0333333", "-dumpframes:5,20:" + dir.path().string()},
                    90.0);
     ASSERT_TRUE(plainRun.exited && plainRun.exitCode == 0) << plainRun.err;
 

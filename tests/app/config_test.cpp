@@ -33,7 +33,7 @@ class ConfigTable : public ::testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigTable, ReadsKeysWithTheirTypeTests) {
     const ConfigCase& c = GetParam();
-    test::TempDir dir;
+    test::TempFolder dir;
     ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), c.text));
     const AppConfig config = readConfig(dir.file("config.lua"));
     EXPECT_EQ(config.windowed, c.windowed);
@@ -100,7 +100,7 @@ TEST(Config, PrecompiledFileIsRefusedLikeAnUncompilableOne) {
         },
         &bytecode);
     lua_close(L);
-    test::TempDir dir;
+    test::TempFolder dir;
     for (const std::string& text : {bytecode, "#!/usr/bin/lua\n" + bytecode}) {
         ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), text));
         const AppConfig config = readConfig(dir.file("config.lua"));
@@ -123,7 +123,7 @@ TEST(Config, AssetKeySuffixTakenOnlyWhenValid) {
         {"assetKeySuffix = 'tsv'", "tsv"},
     };
     for (const Case& c : cases) {
-        test::TempDir dir;
+        test::TempFolder dir;
         ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), c.line));
         readConfig(dir.file("config.lua"));
         EXPECT_EQ(assetKeySuffix(), c.expected) << c.line;
@@ -151,7 +151,7 @@ TEST(Config, TrackingSwitchesOnlyABooleanChanges) {
     for (const Key& key : keys) {
         for (const Case& c : cases) {
             const std::string text = c.value ? std::string(key.name) + " = " + c.value : "";
-            test::TempDir dir;
+            test::TempFolder dir;
             ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), text));
             EXPECT_EQ(readConfig(dir.file("config.lua")).*key.field, c.expected) << key.name << ": " << text;
         }
@@ -160,26 +160,9 @@ TEST(Config, TrackingSwitchesOnlyABooleanChanges) {
 
 TEST(Config, ChunkRunsWithoutStandardLibraries) {
     // Only after the chunk has run are the libraries opened; a chunk that looks for them sees nil.
-    test::TempDir dir;
+    test::TempFolder dir;
     ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), "if string == nil then script = 'nolibs' end"));
     EXPECT_EQ(readConfig(dir.file("config.lua")).scriptName, "nolibs");
-}
-
-TEST(Config, TruncationTowardZero) {
-    const struct {
-        double in;
-        int out;
-    } cases[] = {{1.9, 1},
-                 {-0.5, 0},
-                 {-1.9, -1},
-                 {2147483647.9, INT_MAX},
-                 {-2147483648.0, INT_MIN},
-                 {1e300, INT_MAX},
-                 {-1e300, INT_MIN},
-                 {std::numeric_limits<double>::quiet_NaN(), 0}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(truncateToInt(c.in), c.out) << c.in;
-    }
 }
 
 } // namespace
@@ -205,7 +188,7 @@ class CalibrationTable : public ::testing::TestWithParam<CalibrationCase> {};
 
 TEST_P(CalibrationTable, TakesAValidCalibrationAndNamesWhatIsWrongWithABadOne) {
     const CalibrationCase& c = GetParam();
-    test::TempDir dir;
+    test::TempFolder dir;
     ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), c.text));
     const AppConfig config = readConfig(dir.file("config.lua"));
     EXPECT_EQ(config.cameraCalibration.has_value(), c.taken);
@@ -249,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CalibrationCase>& info) { return std::string(info.param.name); });
 
 TEST(Calibration, ValuesArriveInTheirFieldsAndARefusalIsLoggedOnce) {
-    test::TempDir dir;
+    test::TempFolder dir;
     ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"),
                                     "cameraCalibration = {fx = 612.5, fy = 611.75, cx = 318.25, cy = 241.5, "
                                     "distortion = {0.08, -0.21, 0.001}}"));

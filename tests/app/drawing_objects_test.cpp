@@ -30,7 +30,7 @@ protected:
             EXPECT_EQ(chdir(previous_), 0);
         }
     }
-    test::TempDir logDir_;
+    test::TempFolder logDir_;
     char previous_[4096] = {};
 };
 

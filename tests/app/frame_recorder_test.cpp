@@ -9,7 +9,7 @@ namespace tessivo {
 namespace {
 
 TEST(FrameRecorder, RealTimeRunsKeepTheirPaceAtThirtyFramesASecond) {
-    test::TempDir folder;
+    test::TempFolder folder;
     const std::string path = folder.file("run.avi");
     std::vector<std::uint8_t> bgr(32 * 24 * 3, 100);
     {
@@ -29,7 +29,7 @@ TEST(FrameRecorder, RealTimeRunsKeepTheirPaceAtThirtyFramesASecond) {
 }
 
 TEST(FrameRecorder, ConstantFrameTimeWritesOneVideoFramePerFrame) {
-    test::TempDir folder;
+    test::TempFolder folder;
     FrameRecorder recorder(folder.file("run.mp4"), 0.04);
     std::vector<std::uint8_t> bgr(32 * 24 * 3, 100);
     for (int i = 0; i < 5; ++i) {

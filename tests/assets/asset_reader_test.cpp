@@ -18,9 +18,9 @@ extern "C" {
 namespace tessivo {
 namespace {
 
-using test::TemporaryFolder;
+using test::TempFolder;
 using test::writeBytes;
-using test::writeEnciphered;
+using test::writeEncipheredAsset;
 
 // The deciphered content of path, or "<null>" when the reader gives no block.
 std::string readDeciphered(const std::string& path) {
@@ -41,9 +41,9 @@ TEST(AssetReader, WholeFileKnownAnswer) {
                                     0xe0, 0x6c, 0xbe, 0x81, 0x7f, 0x19, 0x5e, 0x3c, 0x33, 0x8d, 0x76,
                                     0x40, 0xe9, 0xaf, 0x2d, 0x4c, 0x68, 0xf0, 0xaf, 0x50, 0xac, 0x83,
                                     0xfd, 0x48, 0x06, 0xd6, 0xc0, 0xb0, 0xe9, 0x4b, 0x31, 0x4e};
-    TemporaryFolder folder;
-    writeBytes(folder.path("ar.dat"), std::string(reinterpret_cast<const char*>(cipher), sizeof cipher));
-    EXPECT_EQ(readDeciphered(folder.path("ar.dat")), "function init()\n  AR.setThreshold(2.5)\nend\n");
+    TempFolder folder;
+    writeBytes(folder.file("ar.dat"), std::string(reinterpret_cast<const char*>(cipher), sizeof cipher));
+    EXPECT_EQ(readDeciphered(folder.file("ar.dat")), "function init()\n  AR.setThreshold(2.5)\nend\n");
 }
 
 TEST(AssetReader, KeyComesFromTheBaseNameOnly) {
@@ -63,9 +63,9 @@ TEST(AssetReader, KeyComesFromTheBaseNameOnly) {
         {"", "dir/.hidden", true},                                   // all extension, empty base name
     };
     for (const auto& c : cases) {
-        TemporaryFolder folder;
-        writeEnciphered(folder.path(c.storedAs), plain, c.keyBaseName);
-        const std::string got = readDeciphered(folder.path(c.storedAs));
+        TempFolder folder;
+        writeEncipheredAsset(folder.file(c.storedAs), plain, c.keyBaseName);
+        const std::string got = readDeciphered(folder.file(c.storedAs));
         if (c.readable) {
             EXPECT_EQ(got, plain) << c.keyBaseName << " stored as " << c.storedAs;
         } else {
@@ -95,32 +95,32 @@ TEST(AssetReader, PathsWrittenOnWindowsFindTheirFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TemporaryFolder folder;
-        std::filesystem::create_directories(std::filesystem::path(folder.path(c.storedAs)).parent_path());
-        writeEnciphered(folder.path(c.storedAs), *c.plain, c.keyBaseName);
+        TempFolder folder;
+        std::filesystem::create_directories(std::filesystem::path(folder.file(c.storedAs)).parent_path());
+        writeEncipheredAsset(folder.file(c.storedAs), *c.plain, c.keyBaseName);
         std::string path = c.readAs;
-        path.replace(0, 4, folder.path("").substr(0, folder.path("").size() - 1));
+        path.replace(0, 4, folder.file("").substr(0, folder.file("").size() - 1));
         EXPECT_EQ(readDeciphered(path), c.readable ? *c.plain : "<null>") << path;
     }
     // A drive letter names no folder of ours: the path counts from the root.
-    TemporaryFolder folder;
-    writeEnciphered(folder.path("ar.dat"), text, "ar");
-    std::string windowsPath = "C:" + folder.path("ar.dat");
+    TempFolder folder;
+    writeEncipheredAsset(folder.file("ar.dat"), text, "ar");
+    std::string windowsPath = "C:" + folder.file("ar.dat");
     std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
     EXPECT_EQ(readDeciphered(windowsPath), text) << windowsPath;
 }
 
 TEST(AssetReader, SuffixTakesPartInTheKey) {
-    TemporaryFolder folder;
-    writeEnciphered(folder.path("s.dat"), "suffix test", "s", "XYZ");
+    TempFolder folder;
+    writeEncipheredAsset(folder.file("s.dat"), "suffix test", "s", "XYZ");
     std::size_t length = 0;
-    AssetBlock other = readAssetWithSuffix(folder.path("s.dat").c_str(), "XYZ", length);
+    AssetBlock other = readAssetWithSuffix(folder.file("s.dat").c_str(), "XYZ", length);
     ASSERT_TRUE(other);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(other.get()), length), "suffix test");
-    EXPECT_NE(readDeciphered(folder.path("s.dat")), "suffix test");
+    EXPECT_NE(readDeciphered(folder.file("s.dat")), "suffix test");
 
     ASSERT_TRUE(setAssetKeySuffix("XYZ"));
-    EXPECT_EQ(readDeciphered(folder.path("s.dat")), "suffix test");
+    EXPECT_EQ(readDeciphered(folder.file("s.dat")), "suffix test");
     ASSERT_TRUE(setAssetKeySuffix(defaultAssetKeySuffix));
 }
 
@@ -145,34 +145,34 @@ TEST(AssetReader, SuffixSettingTakesExactlyThreePrintableCharacters) {
 }
 
 TEST(AssetReader, EmptyFileIsEmptyContentNotFailure) {
-    TemporaryFolder folder;
-    writeBytes(folder.path("empty.dat"), "");
+    TempFolder folder;
+    writeBytes(folder.file("empty.dat"), "");
     std::size_t length = 99;
-    AssetBlock block = readAsset(folder.path("empty.dat").c_str(), length);
+    AssetBlock block = readAsset(folder.file("empty.dat").c_str(), length);
     ASSERT_TRUE(block);
     EXPECT_EQ(length, 0u);
 }
 
 TEST(AssetReader, UnreadablePathsGiveNoBlock) {
-    TemporaryFolder folder;
-    writeEnciphered(folder.path("present.dat"), "x", "present");
-    std::filesystem::create_directories(folder.path("adir.dat"));
+    TempFolder folder;
+    writeEncipheredAsset(folder.file("present.dat"), "x", "present");
+    std::filesystem::create_directories(folder.file("adir.dat"));
     // A file that exists behind a path of 260 bytes or more.
-    std::string longPath = folder.path("");
+    std::string longPath = folder.file("");
     while (longPath.size() < 250) {
         longPath += "deep/";
     }
     longPath += "long-name.dat";
-    writeEnciphered(longPath, "x", "long-name");
+    writeEncipheredAsset(longPath, "x", "long-name");
     ASSERT_GE(longPath.size(), 260u);
 
-    for (const std::string& path : {folder.path("missing.dat"), folder.path("adir.dat"), longPath}) {
+    for (const std::string& path : {folder.file("missing.dat"), folder.file("adir.dat"), longPath}) {
         EXPECT_EQ(readDeciphered(path), "<null>") << path;
     }
     std::size_t length = 5;
     EXPECT_FALSE(readAsset(nullptr, length));
     EXPECT_EQ(length, 0u);
-    EXPECT_EQ(readDeciphered(folder.path("present.dat")), "x");
+    EXPECT_EQ(readDeciphered(folder.file("present.dat")), "x");
 }
 
 class ScriptAsset : public ::testing::Test {
@@ -185,12 +185,12 @@ protected:
 
     // Enciphers source as name in the folder and loads it; returns loadScriptAsset's status.
     int load(const char* name, const std::string& source) {
-        const std::string path = folder.path(name);
-        writeEnciphered(path, source, assetBaseName(path));
+        const std::string path = folder.file(name);
+        writeEncipheredAsset(path, source, assetBaseName(path));
         return loadScriptAsset(state, path.c_str());
     }
 
-    TemporaryFolder folder;
+    TempFolder folder;
     lua_State* state = nullptr;
 };
 
@@ -203,13 +203,13 @@ TEST_F(ScriptAsset, EmptyScriptCompilesToChunkThatDoesNothing) {
 }
 
 TEST_F(ScriptAsset, MissingFileGivesMinusOneAndPushesNothing) {
-    EXPECT_EQ(loadScriptAsset(state, folder.path("nothing.dat").c_str()), -1);
+    EXPECT_EQ(loadScriptAsset(state, folder.file("nothing.dat").c_str()), -1);
     EXPECT_EQ(lua_gettop(state), 0);
 }
 
 TEST_F(ScriptAsset, ChunkIsNamedByItsFileInRuntimeErrors) {
-    const std::string path = folder.path("ar.dat");
-    writeEnciphered(path, "camera = 'cam'\nanswer = 6 * 7\nerror('boom')\n", assetBaseName(path));
+    const std::string path = folder.file("ar.dat");
+    writeEncipheredAsset(path, "camera = 'cam'\nanswer = 6 * 7\nerror('boom')\n", assetBaseName(path));
     ASSERT_EQ(loadScriptAsset(state, path.c_str()), 0);
     ASSERT_NE(lua_pcall(state, 0, 0, 0), 0);
     const std::string message = lua_tostring(state, -1);
@@ -236,9 +236,9 @@ TEST_F(ScriptAsset, CompileFailuresSayWhatIsWrongWithTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = folder.path("ar.dat");
+        const std::string path = folder.file("ar.dat");
         if (c.keyName) {
-            writeEnciphered(path, c.fileBytes, c.keyName);
+            writeEncipheredAsset(path, c.fileBytes, c.keyName);
         } else {
             std::ofstream(path, std::ios::binary) << c.fileBytes;
         }
@@ -252,8 +252,8 @@ TEST_F(ScriptAsset, CompileFailuresSayWhatIsWrongWithTheFile) {
 }
 
 TEST_F(ScriptAsset, ScriptEncipheredUnderAnotherNameFailsInTheCompiler) {
-    const std::string path = folder.path("ar.dat");
-    writeEnciphered(path, "x = 1\n-- filler so the garbage is long enough to break the parser\n", "main");
+    const std::string path = folder.file("ar.dat");
+    writeEncipheredAsset(path, "x = 1\n-- filler so the garbage is long enough to break the parser\n", "main");
     const int status = loadScriptAsset(state, path.c_str());
     EXPECT_NE(status, 0);
     EXPECT_NE(status, -1);

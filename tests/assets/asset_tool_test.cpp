@@ -14,7 +14,7 @@ namespace tessivo {
 namespace {
 
 using test::readBytes;
-using test::TemporaryFolder;
+using test::TempFolder;
 using test::writeBytes;
 
 struct ToolRun {
@@ -23,10 +23,10 @@ struct ToolRun {
 };
 
 // Runs tessivo-asset with arguments (already quoted for the shell) inside folder.
-ToolRun runTool(const TemporaryFolder& folder, const std::string& arguments) {
-    const std::string log = folder.path("tool-output.txt");
+ToolRun runTool(const TempFolder& folder, const std::string& arguments) {
+    const std::string log = folder.file("tool-output.txt");
     const std::string command =
-        "cd '" + folder.path("") + "' && '" TESSIVO_ASSET_TOOL "' " + arguments + " > '" + log + "' 2>&1";
+        "cd '" + folder.file("") + "' && '" TESSIVO_ASSET_TOOL "' " + arguments + " > '" + log + "' 2>&1";
     const int status = std::system(command.c_str());
     ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readBytes(log)};
     std::filesystem::remove(log);
@@ -34,9 +34,9 @@ ToolRun runTool(const TemporaryFolder& folder, const std::string& arguments) {
 }
 
 // Names of files in the folder that the tool left behind as temporaries.
-std::string leftoverTemporaries(const TemporaryFolder& folder) {
+std::string leftoverTemporaries(const TempFolder& folder) {
     std::string names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path(""))) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.file(""))) {
         if (entry.path().filename().string().rfind(".tessivo-asset.", 0) == 0) {
             names += entry.path().string() + " ";
         }
@@ -47,46 +47,46 @@ std::string leftoverTemporaries(const TemporaryFolder& folder) {
 const std::string script = "function main()\n  AR.stopSound(1)\nend\n";
 
 TEST(AssetTool, EncipherKeysByTheOutputNameAndTheReaderReadsIt) {
-    TemporaryFolder folder;
-    writeBytes(folder.path("ar.lua"), script);
+    TempFolder folder;
+    writeBytes(folder.file("ar.lua"), script);
     const ToolRun run = runTool(folder, "encipher ar.lua ar.dat");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(readBytes(folder.path("ar.lua")), script) << "the input is left alone";
-    const std::string cipher = readBytes(folder.path("ar.dat"));
+    EXPECT_EQ(readBytes(folder.file("ar.lua")), script) << "the input is left alone";
+    const std::string cipher = readBytes(folder.file("ar.dat"));
     EXPECT_EQ(cipher.size(), script.size());
     EXPECT_NE(cipher, script);
 
     std::size_t length = 0;
-    AssetBlock block = readAsset(folder.path("ar.dat").c_str(), length);
+    AssetBlock block = readAsset(folder.file("ar.dat").c_str(), length);
     ASSERT_TRUE(block);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.get()), length), script);
 
     const ToolRun back = runTool(folder, "decipher ar.dat back.lua");
     ASSERT_EQ(back.exitCode, 0) << back.output;
-    EXPECT_EQ(readBytes(folder.path("back.lua")), script) << "deciphering keys by the input name";
+    EXPECT_EQ(readBytes(folder.file("back.lua")), script) << "deciphering keys by the input name";
 }
 
 TEST(AssetTool, InPlaceRoundTripWithAnotherSuffix) {
-    TemporaryFolder folder;
-    writeBytes(folder.path("sub/model.x"), script);
-    chmod(folder.path("sub/model.x").c_str(), 0640);
+    TempFolder folder;
+    writeBytes(folder.file("sub/model.x"), script);
+    chmod(folder.file("sub/model.x").c_str(), 0640);
     ASSERT_EQ(runTool(folder, "encipher --suffix XYZ sub/model.x").exitCode, 0);
     std::size_t length = 0;
-    AssetBlock block = readAssetWithSuffix(folder.path("sub/model.x").c_str(), "XYZ", length);
+    AssetBlock block = readAssetWithSuffix(folder.file("sub/model.x").c_str(), "XYZ", length);
     ASSERT_TRUE(block);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.get()), length), script);
     struct stat info {};
-    ASSERT_EQ(stat(folder.path("sub/model.x").c_str(), &info), 0);
+    ASSERT_EQ(stat(folder.file("sub/model.x").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u) << "rewriting in place keeps the permission bits";
 
     ASSERT_EQ(runTool(folder, "--suffix XYZ decipher sub/model.x").exitCode, 0);
-    EXPECT_EQ(readBytes(folder.path("sub/model.x")), script);
+    EXPECT_EQ(readBytes(folder.file("sub/model.x")), script);
     EXPECT_EQ(leftoverTemporaries(folder), "");
 }
 
 TEST(AssetTool, InspectShowsSizeBaseNameAndKey) {
-    TemporaryFolder folder;
-    writeBytes(folder.path("ar.dat"), "12345");
+    TempFolder folder;
+    writeBytes(folder.file("ar.dat"), "12345");
     const ToolRun run = runTool(folder, "inspect ar.dat");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("5 bytes"), std::string::npos) << run.output;
@@ -112,13 +112,12 @@ TEST(AssetTool, InspectTellsPlainFromEnciphered) {
         {"tiny.x", "xof 0303txt 0032\nFrame Root {}\n", true, "state: enciphered", "content: .X text"},
     };
     for (const Case& c : cases) {
-        TemporaryFolder folder;
-        std::string bytes = c.plain;
+        TempFolder folder;
         if (c.encipher) {
-            cipherAssetBytes(assetBaseName(c.name), defaultAssetKeySuffix,
-                             reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+            test::writeEncipheredAsset(folder.file(c.name), c.plain, {}, defaultAssetKeySuffix);
+        } else {
+            writeBytes(folder.file(c.name), c.plain);
         }
-        writeBytes(folder.path(c.name), bytes);
         const ToolRun run = runTool(folder, std::string("inspect ") + c.name);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find(c.state), std::string::npos) << c.name << "\n" << run.output;
@@ -127,23 +126,23 @@ TEST(AssetTool, InspectTellsPlainFromEnciphered) {
 }
 
 TEST(AssetTool, InPlaceTwiceIsRefusedUnlessForced) {
-    TemporaryFolder folder;
-    writeBytes(folder.path("ar.dat"), script);
+    TempFolder folder;
+    writeBytes(folder.file("ar.dat"), script);
     ASSERT_EQ(runTool(folder, "encipher ar.dat").exitCode, 0);
-    const std::string once = readBytes(folder.path("ar.dat"));
+    const std::string once = readBytes(folder.file("ar.dat"));
     const ToolRun again = runTool(folder, "encipher ar.dat");
     EXPECT_NE(again.exitCode, 0);
     EXPECT_NE(again.output.find("already looks enciphered"), std::string::npos) << again.output;
-    EXPECT_EQ(readBytes(folder.path("ar.dat")), once) << "the refused run leaves the file alone";
+    EXPECT_EQ(readBytes(folder.file("ar.dat")), once) << "the refused run leaves the file alone";
 
     // Deciphering a plain file is refused the same way.
-    writeBytes(folder.path("plain.lua"), script);
+    writeBytes(folder.file("plain.lua"), script);
     const ToolRun scramble = runTool(folder, "decipher plain.lua");
     EXPECT_NE(scramble.exitCode, 0);
-    EXPECT_EQ(readBytes(folder.path("plain.lua")), script);
+    EXPECT_EQ(readBytes(folder.file("plain.lua")), script);
 
     ASSERT_EQ(runTool(folder, "encipher --force ar.dat").exitCode, 0);
-    EXPECT_EQ(readBytes(folder.path("ar.dat")), script) << "forced, it gives back the plain text";
+    EXPECT_EQ(readBytes(folder.file("ar.dat")), script) << "forced, it gives back the plain text";
 }
 
 TEST(AssetTool, FailuresExitNonZeroWithMessageAndLeaveFilesAlone) {
@@ -162,15 +161,15 @@ TEST(AssetTool, FailuresExitNonZeroWithMessageAndLeaveFilesAlone) {
         {"encipher ar.lua nofolder/ar.dat", "nofolder"},
     };
     for (const auto& c : cases) {
-        TemporaryFolder folder;
-        writeBytes(folder.path("ar.lua"), script);
-        writeBytes(folder.path("ar.dat"), "old content");
-        std::filesystem::create_directories(folder.path("adir"));
+        TempFolder folder;
+        writeBytes(folder.file("ar.lua"), script);
+        writeBytes(folder.file("ar.dat"), "old content");
+        std::filesystem::create_directories(folder.file("adir"));
         const ToolRun run = runTool(folder, c.arguments);
         EXPECT_NE(run.exitCode, 0) << c.arguments;
         EXPECT_NE(run.output.find(c.messagePart), std::string::npos) << c.arguments << ": " << run.output;
-        EXPECT_EQ(readBytes(folder.path("ar.dat")), "old content") << c.arguments;
-        EXPECT_EQ(readBytes(folder.path("ar.lua")), script) << c.arguments;
+        EXPECT_EQ(readBytes(folder.file("ar.dat")), "old content") << c.arguments;
+        EXPECT_EQ(readBytes(folder.file("ar.lua")), script) << c.arguments;
         EXPECT_EQ(leftoverTemporaries(folder), "") << c.arguments;
     }
 }

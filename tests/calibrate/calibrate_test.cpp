@@ -89,21 +89,21 @@ void expectKnownCamera(const std::string& configFile, const std::string& out) {
 }
 
 TEST(Calibrate, PicturesOfTheBoardGiveTheCamerasGeometry) {
-    test::TempDir dir;
-    writeViews(dir.path(), "view_%02d.png");
+    test::TempFolder dir;
+    writeViews(dir.path().string(), "view_%02d.png");
     ASSERT_TRUE(test::writeTextFile(dir.file("notes.txt"), "not a picture"));
     int status = -1;
-    const std::string out = runTool("pictures " + dir.path() + " --write " + dir.file("config.lua"), status);
+    const std::string out = runTool("pictures " + dir.path().string() + " --write " + dir.file("config.lua"), status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(test::countOf(out, "board found"), static_cast<std::size_t>(kViews)) << out;
     expectKnownCamera(dir.file("config.lua"), out);
 }
 
 TEST(Calibrate, AClipStandsInForTheCameraAndViewsAreCounted) {
-    test::TempDir dir;
-    writeViews(dir.path(), "%04d.png");
+    test::TempFolder dir;
+    writeViews(dir.path().string(), "%04d.png");
     int status = -1;
-    const std::string out = runTool("camera 'clip:" + dir.path() + "/%04d.png@30' --views 12 --no-preview --write " +
+    const std::string out = runTool("camera 'clip:" + dir.path().string() + "/%04d.png@30' --views 12 --no-preview --write " +
                                         dir.file("config.lua"),
                                     status);
     EXPECT_EQ(status, 0) << out;
@@ -112,16 +112,16 @@ TEST(Calibrate, AClipStandsInForTheCameraAndViewsAreCounted) {
 }
 
 TEST(Calibrate, TooFewViewsFailWithAMessage) {
-    test::TempDir dir;
+    test::TempFolder dir;
     ASSERT_TRUE(cv::imwrite(dir.file("blank.png"), cv::Mat(480, 640, CV_8UC1, cv::Scalar(128))));
     int status = -1;
-    const std::string out = runTool("pictures " + dir.path(), status);
+    const std::string out = runTool("pictures " + dir.path().string(), status);
     EXPECT_NE(status, 0);
     EXPECT_TRUE(test::contains(out, "calibration needs at least 3 views")) << out;
 }
 
 TEST(Calibrate, ThePrintableBoardHasItsSizeAndIsFound) {
-    test::TempDir dir;
+    test::TempFolder dir;
     int status = -1;
     const std::string out = runTool("board " + dir.file("board.png") + " --pdf " + dir.file("board.pdf") +
                                         " --square-mm 25 --dpi 300",

@@ -16,7 +16,7 @@ namespace tessivo {
 namespace {
 
 TEST(Camera, PicturesAreBgrWithTheBottomRowFirst) {
-    test::ClipFolder folder;
+    test::TempFolder folder;
     // Top-left quarter red (BGR 0, 0, 255), the rest blue.
     cv::Mat frame(60, 80, CV_8UC3, cv::Scalar(255, 0, 0));
     frame(cv::Rect(0, 0, 40, 30)).setTo(cv::Scalar(0, 0, 255));
@@ -36,7 +36,7 @@ TEST(Camera, PicturesAreBgrWithTheBottomRowFirst) {
 }
 
 TEST(Camera, ClipFollowsTheFrameClockNotTheWallClock) {
-    test::ClipFolder folder;
+    test::TempFolder folder;
     test::writeNumberedSequence(folder.path(), "f%02d.png", 5, 16, 16);
     auto source = openCamera("clip:" + (folder / "f%02d.png").string() + "@25", 640, 480);
     ASSERT_TRUE(source);
@@ -50,7 +50,7 @@ TEST(Camera, ClipFollowsTheFrameClockNotTheWallClock) {
 }
 
 TEST(Camera, TheSizeInEffectIsTheSourcesNotTheRequest) {
-    test::ClipFolder folder;
+    test::TempFolder folder;
     cv::imwrite((folder / "still.png").string(), test::numberedFrame(2, 320, 240));
     auto source = openCamera("clip:" + (folder / "still.png").string(), 640, 480);
     ASSERT_TRUE(source);
@@ -113,7 +113,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    test::ClipFolder folder_;
+    test::TempFolder folder_;
     std::filesystem::path previous_;
 };
 

@@ -5,27 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 #include <vector>
 
-#include <stdlib.h>
 
 namespace tessivo::test {
-
-ClipFolder::ClipFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessivo-clip-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = buffer.data();
-}
-
-ClipFolder::~ClipFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 cv::Mat numberedFrame(int index, int width, int height) {
     const int level = 30 * index + 20;

@@ -1,6 +1,7 @@
 #pragma once
 // Clips written by the capture tests: every frame a known picture.
 #include "platform/capture/capture_device.h"
+#include "tests/support/temp_folder.h"
 
 #include <opencv2/core.hpp>
 
@@ -8,20 +9,6 @@
 #include <string>
 
 namespace tessivo::test {
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class ClipFolder {
-public:
-    ClipFolder();
-    ~ClipFolder();
-    ClipFolder(const ClipFolder&) = delete;
-    ClipFolder& operator=(const ClipFolder&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Frame i of a test clip: flat grey at level 30 * i + 20 (distinct after lossy coding).
 cv::Mat numberedFrame(int index, int width, int height);

@@ -84,7 +84,7 @@ std::vector<int> framesShown(CaptureDevice& clip, double rate, int count) {
 class ClipSource : public ::testing::TestWithParam<std::size_t> {
 protected:
     std::size_t memoryLimit() const { return GetParam(); }
-    test::ClipFolder folder;
+    test::TempFolder folder;
 };
 
 TEST_P(ClipSource, SequenceLoopsAtTheGivenRate) {
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(DecodedAtOpenOrStreamed, ClipSource, ::testing::Values(
                          [](const auto& info) { return info.param == 0 ? "Streamed" : "InMemory"; });
 
 TEST(ClipOpen, FailsForWhatIsNoClip) {
-    test::ClipFolder folder;
+    test::TempFolder folder;
     std::ofstream(folder / "notes.txt") << "no picture here";
     std::filesystem::create_directory(folder / "sub");
     const std::string paths[] = {
@@ -177,7 +177,7 @@ TEST(ClipOpen, FailsForWhatIsNoClip) {
 }
 
 TEST(VideoDevices, FilesThatAreNoCaptureDevicesAreNotListed) {
-    test::ClipFolder folder;
+    test::TempFolder folder;
     for (const char* name : {"video0", "video12", "videoX", "media0"}) {
         std::ofstream(folder / name) << "x";
     }

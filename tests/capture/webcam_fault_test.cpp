@@ -86,7 +86,7 @@ bool pollUntil(Grab grab, Done done, std::chrono::milliseconds timeout) {
 }
 
 TEST(WebcamFault, AStoppedCameraKeepsItsLastPictureIsReopenedEverySecondAndGoesOn) {
-    test::ClipFolder folder;
+    test::TempFolder folder;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     writeLog("", false);

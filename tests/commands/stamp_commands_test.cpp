@@ -18,9 +18,9 @@ namespace {
 class StretchRect : public ::testing::Test {
 protected:
     void SetUp() override {
-        bitmap = folder.path("stamp.bmp");
+        bitmap = folder.file("stamp.bmp");
         ASSERT_TRUE(test::writeTestBitmap(bitmap));
-        notAPicture = folder.path("notes.bmp");
+        notAPicture = folder.file("notes.bmp");
         test::writeBytes(notAPicture, "BM but no bitmap");
         discardQueuedStamps();
         setStampWindowAvailable(true);
@@ -35,7 +35,7 @@ protected:
     }
     std::string quoted(const std::string& path) const { return "'" + path + "'"; }
 
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     test::CommandState lua;
     std::string bitmap;
     std::string notAPicture;
@@ -80,7 +80,7 @@ TEST_F(StretchRect, QueuesThePictureWithItsRectangleTruncated) {
 
 TEST_F(StretchRect, BitmapsNamedTheWindowsWayAreFound) {
     // "C:\\...\\STAMP.BMP" for the bitmap stamp.bmp: a drive letter, backslashes, another case.
-    std::string windowsPath = "C:" + folder.path("STAMP.BMP");
+    std::string windowsPath = "C:" + folder.file("STAMP.BMP");
     std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
     std::string escaped;
     for (char c : windowsPath) {
@@ -99,7 +99,7 @@ TEST_F(StretchRect, NothingIsQueuedWithoutWindowFileOrArea) {
     };
     const Case cases[] = {
         {"no window", false, bitmap, "0, 0, 4, 2"},
-        {"missing file", true, folder.path("missing.bmp"), "0, 0, 4, 2"},
+        {"missing file", true, folder.file("missing.bmp"), "0, 0, 4, 2"},
         {"not a picture", true, notAPicture, "0, 0, 4, 2"},
         {"zero width", true, bitmap, "0, 0, 0, 2"},
         {"zero height", true, bitmap, "0, 0, 4, 0.5"},

@@ -3,7 +3,7 @@
 #include "tests/assets/asset_test_files.h"
 #include "tests/commands/stamp_test_support.h"
 #include "tests/script/script_test_support.h"
-#include "tests/support/gl_driver_pin.h"
+#include "tests/support/gl_context.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -30,34 +30,18 @@ protected:
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no display";
         }
-        // llvmpipe draws on this thread, and its driver stays loaded, so leak checks can name it.
-        setenv("LP_NUM_THREADS", "0", 0);
-        test::pinSoftwareDriver();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("stamp test", 0, 0, windowWidth, windowHeight,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        context = SDL_GL_CreateContext(window);
-        ASSERT_NE(context, nullptr) << SDL_GetError();
-        bitmap = folder.path("stamp.bmp");
+        glOpen = gl.open("stamp test", windowWidth, windowHeight);
+        ASSERT_TRUE(glOpen) << SDL_GetError();
+        bitmap = folder.file("stamp.bmp");
         ASSERT_TRUE(test::writeTestBitmap(bitmap));
         setStampWindowAvailable(true);
     }
 
     void TearDown() override {
         setStampWindowAvailable(false);
-        if (context != nullptr) {
+        if (glOpen) {
             releaseStampDrawing();
-            SDL_GL_DeleteContext(context);
         }
-        if (window != nullptr) {
-            SDL_DestroyWindow(window);
-        }
-        // SDL stays initialised: quitting closes the display and unloads the driver.
     }
 
     // Fills the back buffer as a rendered frame would.
@@ -136,9 +120,9 @@ protected:
         return ::testing::AssertionFailure() << differing << " pixels differ, " << first;
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    test::TemporaryFolder folder;
+    test::HiddenGlWindow gl;
+    bool glOpen = false;
+    test::TempFolder folder;
     test::CommandState lua;
     std::string bitmap;
 };
@@ -166,7 +150,7 @@ TEST_F(StampDrawing, StampFromAnotherThreadIsDrawnStretchedOntoItsRectangle) {
         drawPendingStamps(windowWidth, windowHeight);
         EXPECT_TRUE(samePicture(readBackBuffer(), expectedPicture(c.rects, background))) << c.name;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
-        SDL_GL_SwapWindow(window);
+        SDL_GL_SwapWindow(gl.window());
     }
 }
 
@@ -174,10 +158,10 @@ TEST_F(StampDrawing, PresentedStampsAreGoneAndAMissingFileDrawsNothing) {
     ASSERT_EQ(runOnWorker(stretchRect({0, 0, 64, 48})), "");
     renderScene();
     drawPendingStamps(windowWidth, windowHeight);
-    SDL_GL_SwapWindow(window);
+    SDL_GL_SwapWindow(gl.window());
     EXPECT_EQ(queuedStampCount(), 0u);
 
-    ASSERT_EQ(runOnWorker("AR.stretchRect('" + folder.path("missing.bmp") + "', 0, 0, 64, 48)"), "");
+    ASSERT_EQ(runOnWorker("AR.stretchRect('" + folder.file("missing.bmp") + "', 0, 0, 64, 48)"), "");
     EXPECT_EQ(queuedStampCount(), 0u);
     renderScene();
     drawPendingStamps(windowWidth, windowHeight);
@@ -191,13 +175,13 @@ TEST_F(StampDrawing, LoadingPictureKeepsEveryStampUntilTheFirstFrame) {
     const StampRect second{80, 50, 20, 10};
     ASSERT_EQ(runOnWorker(stretchRect(first)), "");
     ASSERT_TRUE(drawLoadingStamps(windowWidth, windowHeight));
-    SDL_GL_SwapWindow(window);
+    SDL_GL_SwapWindow(gl.window());
 
     ASSERT_EQ(runOnWorker(stretchRect(second)), "");
     renderScene(); // whatever the swap left behind must not show
     ASSERT_TRUE(drawLoadingStamps(windowWidth, windowHeight));
     EXPECT_TRUE(samePicture(readBackBuffer(), expectedPicture({first, second}, 0x000000)));
-    SDL_GL_SwapWindow(window);
+    SDL_GL_SwapWindow(gl.window());
     EXPECT_FALSE(drawLoadingStamps(windowWidth, windowHeight));
     EXPECT_EQ(loadingStampCount(), 2u);
 

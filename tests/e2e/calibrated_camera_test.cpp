@@ -79,7 +79,7 @@ CameraRun runClip(const std::string& config) {
     const cv::Mat markerPicture = scenegen::makeTestMarkerPicture(4);
     std::filesystem::create_directory(scene.dir.file("clip"));
     writeClip(scene.dir.file("clip"), markerPicture);
-    EXPECT_TRUE(writeEncipheredFile(scene.dir.file("marker.png"), pngBytes(markerPicture)));
+    EXPECT_TRUE(writeEncipheredAsset(scene.dir.file("marker.png"), pngBytes(markerPicture)));
     writeGreenQuadFigure(scene.dir.path(), kQuadHalf);
     CameraRun run;
     run.result = scene.run({"-quitafterframe:" + std::to_string(kFrames), "-constantframetime:0.04",

@@ -40,11 +40,11 @@ TEST(CameraSession, ClipShowsTheRightWayUpAtAnyWindowSize) {
         {"resolution = {320, 240}\nscreenX = 480\nscreenY = 400\n", 480, 400},
     };
     for (const Case& c : cases) {
-        TempDir pictures;
+        TempFolder pictures;
         writeQuarterPicture(pictures.file("quarter.png"), 320, 240);
         const SceneDir scene(c.config, "camera = 'clip:" + pictures.file("quarter.png") +
                                            "'\nfunction init() end\nfunction main() end\n");
-        const RunResult run = scene.run({"-quitafterframe:4", "-dumpframes:3:" + scene.dir.path()});
+        const RunResult run = scene.run({"-quitafterframe:4", "-dumpframes:3:" + scene.dir.path().string()});
         ASSERT_TRUE(run.exited) << run.err;
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const cv::Mat frame = readPicture(scene.dir.file("frame-3.png"));
@@ -62,7 +62,7 @@ TEST(CameraSession, ClipShowsTheRightWayUpAtAnyWindowSize) {
 
 TEST(CameraSession, DeviceResetKeepsTheScriptRunning) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir pictures;
+    TempFolder pictures;
     writeQuarterPicture(pictures.file("quarter.png"), 320, 240);
     // main counts its calls in a global: a restarted script would count from 1 again.
     const SceneDir scene(smallConfig,
@@ -70,7 +70,7 @@ TEST(CameraSession, DeviceResetKeepsTheScriptRunning) {
                              "'\nfunction init() io.write('init\\n') end\n"
                              "function main() calls = (calls or 0) + 1 io.write(calls, '\\n') end\n");
     const RunResult run =
-        scene.run({"-quitafterframe:6", "-resetafterframe:1,3", "-dumpframes:5:" + scene.dir.path()});
+        scene.run({"-quitafterframe:6", "-resetafterframe:1,3", "-dumpframes:5:" + scene.dir.path().string()});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "init\n1\n2\n3\n4\n5\n6\n");
@@ -83,7 +83,7 @@ TEST(CameraSession, DeviceResetKeepsTheScriptRunning) {
 
 TEST(CameraSession, LogOfAWholeRunInOrder) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir pictures;
+    TempFolder pictures;
     writeQuarterPicture(pictures.file("quarter.png"), 320, 240);
     const std::string cameraName = "clip:" + pictures.file("quarter.png");
     const SceneDir scene(smallConfig,
@@ -120,13 +120,13 @@ TEST(CameraSession, LogOfAWholeRunInOrder) {
 
 TEST(CameraSession, MinimalExampleShowsItsClipMoving) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir scene;
+    TempFolder scene;
     std::filesystem::copy(std::string(TESSIVO_BINARY_DIR) + "/examples/minimal", scene.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
     const RunResult run =
-        runTessivo(scene.path(), {"-quitafterframe:13", "-noerrormsgboxes", "-constantframetime:0.04",
-                                  "-dumpframes:0,12:" + scene.path()});
+        runTessivo(scene.path().string(), {"-quitafterframe:13", "-noerrormsgboxes", "-constantframetime:0.04",
+                                  "-dumpframes:0,12:" + scene.path().string()});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const cv::Mat first = readPicture(scene.file("frame-0.png"));

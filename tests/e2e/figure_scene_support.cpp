@@ -64,8 +64,8 @@ void writeGreenQuadFigure(const std::string& folder, double half) {
                   " }\n"
                   "}\n",
                   -half, half, -half, -half, half, -half, half, half);
-    EXPECT_TRUE(writeEncipheredFile(folder + "/quad.x", text));
-    EXPECT_TRUE(writeEncipheredFile(folder + "/green.png", pngBytes(cv::Mat(16, 16, CV_8UC3, cv::Scalar(0, 255, 0)))));
+    EXPECT_TRUE(writeEncipheredAsset(folder + "/quad.x", text));
+    EXPECT_TRUE(writeEncipheredAsset(folder + "/green.png", pngBytes(cv::Mat(16, 16, CV_8UC3, cv::Scalar(0, 255, 0)))));
 }
 
 cv::Mat greenPixels(const cv::Mat& frame) {

@@ -194,9 +194,9 @@ FigureRun runFigureScene(int renderMethod, const Clip& clip) {
     const cv::Mat markerPicture = scenegen::makeTestMarkerPicture(3);
     std::filesystem::create_directory(scene.dir.file("clip"));
     writeClip(scene.dir.file("clip"), clip, markerPicture);
-    EXPECT_TRUE(writeEncipheredFile(scene.dir.file("marker.png"), pngBytes(markerPicture)));
-    EXPECT_TRUE(writeEncipheredFile(scene.dir.file("quads.x"), quadsModelText()));
-    EXPECT_TRUE(writeEncipheredFile(scene.dir.file("green.png"),
+    EXPECT_TRUE(writeEncipheredAsset(scene.dir.file("marker.png"), pngBytes(markerPicture)));
+    EXPECT_TRUE(writeEncipheredAsset(scene.dir.file("quads.x"), quadsModelText()));
+    EXPECT_TRUE(writeEncipheredAsset(scene.dir.file("green.png"),
                                     pngBytes(cv::Mat(16, 16, CV_8UC3, cv::Scalar(0, 255, 0)))));
 
     FigureRun run;

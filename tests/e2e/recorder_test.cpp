@@ -12,12 +12,12 @@ namespace {
 TEST(Recorder, WritesEveryPresentedFrameAtTheConstantFrameRate) {
     TESSIVO_REQUIRE_DISPLAY();
     for (const char* name : {"run.avi", "run.mp4"}) {
-        TempDir scene;
+        TempFolder scene;
         copyExampleScene("minimal", scene.path());
         const std::string video = scene.file(name);
         const RunResult run = runTessivo(scene.path(), {"-quitafterframe:12", "-noerrormsgboxes",
                                                         "-constantframetime:0.04", "-record:" + video,
-                                                        "-dumpframes:0,11:" + scene.path()});
+                                                        "-dumpframes:0,11:" + scene.path().string()});
         ASSERT_TRUE(run.exited) << run.err;
         EXPECT_EQ(run.exitCode, 0) << run.err;
         cv::VideoCapture capture(video);
@@ -42,7 +42,7 @@ TEST(Recorder, WritesEveryPresentedFrameAtTheConstantFrameRate) {
 
 TEST(Recorder, AFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir scene;
+    TempFolder scene;
     copyExampleScene("minimal", scene.path());
     const RunResult run = runTessivo(scene.path(), {"-quitafterframe:3", "-noerrormsgboxes",
                                                     "-record:/nonexistent-folder/run.avi"});

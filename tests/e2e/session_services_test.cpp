@@ -1,6 +1,7 @@
 // What the session hands to the script besides figures: the sound bank behind the sound commands,
 // and pictures stamped onto the window over every presented frame.
 #include "tests/support/test_support.h"
+#include "tests/support/wav_file.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -18,34 +19,8 @@ constexpr std::int16_t kLevel = 12345;
 
 // A stereo 16-bit WAV at 22050 Hz holding kLevel on both channels for the given milliseconds.
 std::string constantWav(int milliseconds) {
-    const std::uint32_t frames = 22050u * static_cast<std::uint32_t>(milliseconds) / 1000u;
-    const std::uint32_t dataBytes = frames * 4u;
-    std::string wav;
-    auto put32 = [&wav](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-        }
-    };
-    auto put16 = [&wav](std::uint16_t v) {
-        wav.push_back(static_cast<char>(v & 0xFF));
-        wav.push_back(static_cast<char>(v >> 8));
-    };
-    wav += "RIFF";
-    put32(36 + dataBytes);
-    wav += "WAVEfmt ";
-    put32(16);
-    put16(1);         // PCM
-    put16(2);         // channels
-    put32(22050);     // rate
-    put32(22050 * 4); // bytes per second
-    put16(4);         // block align
-    put16(16);        // bits
-    wav += "data";
-    put32(dataBytes);
-    for (std::uint32_t i = 0; i < frames * 2; ++i) {
-        put16(static_cast<std::uint16_t>(kLevel));
-    }
-    return wav;
+    const std::size_t frames = 22050u * static_cast<std::size_t>(milliseconds) / 1000u;
+    return makeWav(std::vector<std::int16_t>(frames * 2, kLevel), 22050, 2);
 }
 
 TEST(SessionServices, SoundCommandsPlayThroughTheSessionsBank) {
@@ -69,7 +44,7 @@ TEST(SessionServices, SoundCommandsPlayThroughTheSessionsBank) {
         const SceneDir scene("resolution = {320, 240}\n",
                              std::string("function init() end\nfunction main()\n") + c.main + pace + "end\n");
         std::filesystem::create_directories(scene.dir.file("sounds"));
-        ASSERT_TRUE(writeEncipheredFile(scene.dir.file(c.stored), constantWav(300)));
+        ASSERT_TRUE(writeEncipheredAsset(scene.dir.file(c.stored), constantWav(300)));
         const std::string output = scene.dir.file("audio.raw");
         const RunResult run = runTessivo(scene.dir.path(), {"-noerrormsgboxes", "-quitafterframe:300"}, 60.0,
                                          {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output});
@@ -92,13 +67,13 @@ TEST(SessionServices, SoundCommandsPlayThroughTheSessionsBank) {
 
 TEST(SessionServices, StampedPictureLiesOverTheFrame) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir pictures;
+    TempFolder pictures;
     ASSERT_TRUE(cv::imwrite(pictures.file("red.png"), cv::Mat(8, 8, CV_8UC3, cv::Scalar(0, 0, 255))));
     const SceneDir scene("resolution = {320, 240}\n", "function init() end\n"
                                                       "function main() AR.stretchRect('" +
                                                           pictures.file("red.png") +
                                                           "', 100, 50, 80, 60) end\n");
-    const RunResult run = scene.run({"-quitafterframe:4", "-dumpframes:3:" + scene.dir.path()});
+    const RunResult run = scene.run({"-quitafterframe:4", "-dumpframes:3:" + scene.dir.path().string()});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const cv::Mat frame = readPicture(scene.dir.file("frame-3.png"));

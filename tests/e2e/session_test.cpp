@@ -93,7 +93,7 @@ TEST(Session, ElapsedTimeIsSetBeforeEveryMain) {
 TEST(Session, UnopenableCameraFallsBackAndWithoutCamerasTheProgramEnds) {
     TESSIVO_REQUIRE_DISPLAY();
     // The fallback to "the first camera that opens" finds nothing only where no webcam exists.
-    TempDir probe;
+    TempFolder probe;
     const RunResult cameras = runTessivo(probe.path(), {"-listcameras"}, 30.0);
     if (!cameras.out.empty()) {
         GTEST_SKIP() << "this machine has cameras: " << cameras.out;
@@ -127,7 +127,7 @@ TEST(Session, UnopenableCameraFallsBackAndWithoutCamerasTheProgramEnds) {
 TEST(Session, WithoutCameraFramesShowTheClearColour) {
     TESSIVO_REQUIRE_DISPLAY();
     const SceneDir scene(smallConfig, "function init() end\nfunction main() end\n");
-    const RunResult run = scene.run({"-quitafterframe:3", "-dumpframes:2:" + scene.dir.path()});
+    const RunResult run = scene.run({"-quitafterframe:3", "-dumpframes:2:" + scene.dir.path().string()});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const cv::Mat frame = readPicture(scene.dir.file("frame-2.png"));
@@ -179,7 +179,7 @@ TEST(Session, SceneWrittenOnWindowsFindsItsScriptAndMarkers) {
     TESSIVO_REQUIRE_DISPLAY();
     // The main script and the marker pictures are named with backslashes and in other letter cases
     // than the files have; the same files named our way load too.
-    TempDir scene;
+    TempFolder scene;
     std::filesystem::create_directories(scene.file("scripts"));
     std::filesystem::create_directories(scene.file("Markers"));
     ASSERT_TRUE(writeTextFile(scene.file("config.lua"), "resolution = {320, 240}\nscript = 'SCRIPTS\\\\ar.dat'\n"));
@@ -190,12 +190,12 @@ TEST(Session, SceneWrittenOnWindowsFindsItsScriptAndMarkers) {
                                "  end\n"
                                "end\n"
                                "function main() end\n";
-    ASSERT_TRUE(writeEncipheredFile(scene.file("scripts/ar.dat"), script));
+    ASSERT_TRUE(writeEncipheredAsset(scene.file("scripts/ar.dat"), script));
     cv::Mat marker(64, 64, CV_8UC3, cv::Scalar(0, 0, 0));
     cv::rectangle(marker, cv::Rect(16, 16, 20, 32), cv::Scalar(255, 255, 255), cv::FILLED);
     std::vector<unsigned char> png;
     ASSERT_TRUE(cv::imencode(".png", marker, png));
-    ASSERT_TRUE(writeEncipheredFile(scene.file("Markers/a.png"), std::string(png.begin(), png.end())));
+    ASSERT_TRUE(writeEncipheredAsset(scene.file("Markers/a.png"), std::string(png.begin(), png.end())));
     const RunResult run = runTessivo(scene.path(), {"-noerrormsgboxes", "-quitafterframe:2"});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -33,12 +33,12 @@ TEST(Startup, AFirstArgumentThatIsAFolderNamesTheWorkingDirectory) {
         {"folder and two switches", {"SCENE", "-windowed", "-noerrormsgboxes"}, true},
     };
     for (const Case& c : cases) {
-        TempDir start;
-        TempDir scene;
+        TempFolder start;
+        TempFolder scene;
         ASSERT_TRUE(writeTextFile(scene.file("config.lua"), "resolution = {320, 240}\n"));
         std::vector<std::string> args;
         for (const auto& a : c.args) {
-            args.push_back(a == "SCENE" ? scene.path() : a);
+            args.push_back(a == "SCENE" ? scene.path().string() : a);
         }
         const RunResult run = runTessivo(start.path(), args, 30.0, noDisplay);
         ASSERT_TRUE(run.exited) << c.name;
@@ -53,7 +53,7 @@ TEST(Startup, AFirstArgumentThatIsAFolderNamesTheWorkingDirectory) {
 }
 
 TEST(Startup, AFirstArgumentThatIsNeitherSwitchNorFolderIsAnError) {
-    TempDir start;
+    TempFolder start;
     ASSERT_TRUE(writeTextFile(start.file("config.lua"), "resolution = {320, 240}\n"));
     ASSERT_TRUE(writeTextFile(start.file("a-file"), "not a folder\n"));
     for (const char* first : {"no-such-folder", "a-file"}) {
@@ -69,7 +69,7 @@ TEST(Startup, AFirstArgumentThatIsNeitherSwitchNorFolderIsAnError) {
 TEST(Startup, HelpPrintsTheUsageAndEndsWithZero) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, {"-h"}, {"-windowed", "--help"}}) {
-        TempDir start;
+        TempFolder start;
         const RunResult run = runTessivo(start.path(), args, 30.0, noDisplay);
         ASSERT_TRUE(run.exited);
         EXPECT_EQ(run.exitCode, 0);
@@ -78,12 +78,12 @@ TEST(Startup, HelpPrintsTheUsageAndEndsWithZero) {
             EXPECT_TRUE(contains(run.out, word)) << word;
         }
         struct stat info;
-        EXPECT_NE(stat((start.path() + "/ar.log").c_str(), &info), 0) << "help starts no viewer";
+        EXPECT_NE(stat((start.path().string() + "/ar.log").c_str(), &info), 0) << "help starts no viewer";
     }
 }
 
 TEST(Startup, ListCamerasSaysWhenThereIsNone) {
-    TempDir start;
+    TempFolder start;
     const RunResult run = runTessivo(start.path(), {"-listcameras"}, 30.0, noDisplay);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
@@ -95,7 +95,7 @@ TEST(Startup, ListCamerasSaysWhenThereIsNone) {
 
 TEST(Startup, AlsaLibraryMessagesStayOffTheTerminal) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeScene(scene.path(), "resolution = {160, 120}\n"));
     // With ALSA forced, a machine without a sound card makes the ALSA library print its lines.
     const RunResult run = runTessivo(scene.path(), {"-quitafterframe:2", "-noerrormsgboxes"}, 60.0,
@@ -113,7 +113,7 @@ TEST(Startup, OverlongWorkingDirectoryEndsAtOnceWithZero) {
     };
     const Case cases[] = {{258, false}, {259, true}, {300, true}};
     for (const Case& c : cases) {
-        TempDir start;
+        TempFolder start;
         const RunResult run = runTessivo(start.path(), {std::string(c.length, 'd'), "-windowed"}, 30.0, noDisplay);
         ASSERT_TRUE(run.exited) << c.length;
         const std::vector<std::string> lines = readLogLines(start.path());
@@ -133,7 +133,7 @@ TEST(Startup, ErrorWhileConfigRunsEndsWithStatusOneAndFlushedLog) {
     // print is not there yet: the libraries are opened only after the chunk has run.
     const char* configs[] = {"print('hello')", "resolution = {800, 600}\nerror('stop here')"};
     for (const char* config : configs) {
-        TempDir scene;
+        TempFolder scene;
         ASSERT_TRUE(writeTextFile(scene.file("config.lua"), config));
         const RunResult run = runTessivo(scene.path(), {}, 30.0, noDisplay);
         ASSERT_TRUE(run.exited) << config;
@@ -147,7 +147,7 @@ TEST(Startup, ErrorWhileConfigRunsEndsWithStatusOneAndFlushedLog) {
 }
 
 TEST(Startup, OlderLogIsReplaced) {
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeTextFile(scene.file("ar.log"), "OLD LINE\nOLD LINE\nOLD LINE\nOLD LINE\n"));
     const RunResult run = runTessivo(scene.path(), {}, 30.0, noDisplay);
     ASSERT_TRUE(run.exited);
@@ -158,12 +158,12 @@ TEST(Startup, OlderLogIsReplaced) {
 
 TEST(Startup, UnwritableLogWarnsAndTheProgramRunsOn) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeScene(scene.path(), "resolution = {160, 120}\n"));
     // Even root cannot open a folder for writing.
     ASSERT_EQ(mkdir(scene.file("ar.log").c_str(), 0755), 0);
     const RunResult run =
-        runTessivo(scene.path(), {"-quitafterframe:3", "-noerrormsgboxes", "-dumpframes:2:" + scene.path()});
+        runTessivo(scene.path().string(), {"-quitafterframe:3", "-noerrormsgboxes", "-dumpframes:2:" + scene.path().string()});
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
     // One box per run, not one per line; the lines themselves go to standard error.
@@ -200,7 +200,7 @@ TEST(Startup, FailuresBeforeTheScriptRunsNameTheirCause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir scene;
+        TempFolder scene;
         ASSERT_TRUE(writeScene(scene.path(), "", "function init() end\nfunction main() end\n"));
         std::filesystem::remove(scene.file("config.lua"));
         if (c.config) {
@@ -223,10 +223,10 @@ TEST(Startup, FailuresBeforeTheScriptRunsNameTheirCause) {
 
 TEST(Startup, RunsFramesInTheWindowAndEndsGracefully) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\n"));
     const RunResult run = runTessivo(
-        scene.path(), {"-quitafterframe:5", "-noerrormsgboxes", "-dumpframes:0,4:" + scene.path()});
+        scene.path().string(), {"-quitafterframe:5", "-noerrormsgboxes", "-dumpframes:0,4:" + scene.path().string()});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = readLogLines(scene.path());
@@ -253,7 +253,7 @@ TEST(Startup, RunsFramesInTheWindowAndEndsGracefully) {
 
 TEST(Startup, WindowHasTheTitleAndTheConfiguredClientSize) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\nscreenX = 400\nscreenY = 300\n"));
     RunningProcess process = startTessivo(scene.path(), {"-noerrormsgboxes"});
     const WindowInfo window = findWindowOfProcess(process.pid, "Tessivo");
@@ -271,7 +271,7 @@ TEST(Startup, WindowHasTheTitleAndTheConfiguredClientSize) {
 }
 
 TEST(Startup, ListCamerasPrintsNamesAndEndsWithoutAWindow) {
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\n"));
     // With a display a window would keep the run going; -listcameras must end before one exists.
     const RunResult run = runTessivo(scene.path(), {"-listcameras"}, 30.0);

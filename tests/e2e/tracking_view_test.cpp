@@ -11,25 +11,25 @@ namespace tessivo::test {
 namespace {
 
 // The demo scene with a main script that prints every bindFigure result on standard output.
-void writeTracedDemo(const TempDir& scene) {
+void writeTracedDemo(const TempFolder& scene) {
     copyExampleScene("demo", scene.path());
     const std::string trace = "local bind = AR.bindFigure\n"
                               "AR.bindFigure = function(...) local e = bind(...) print('bind', ...) print(e) return e end\n";
-    ASSERT_TRUE(writeEncipheredFile(scene.file("ar.dat"),
+    ASSERT_TRUE(writeEncipheredAsset(scene.file("ar.dat"),
                                     trace + readTextFile(std::string(TESSIVO_SOURCE_DIR) + "/examples/demo/ar.lua")));
 }
 
 TEST(TrackingView, ShowsTheTrackersFindingsAndChangesNothingTracked) {
     TESSIVO_REQUIRE_DISPLAY();
-    TempDir scene;
+    TempFolder scene;
     writeTracedDemo(scene);
     const std::vector<std::string> common{"-quitafterframe:20", "-noerrormsgboxes", "-constantframetime:0.0333333"};
     std::vector<std::string> plainArgs = common;
-    plainArgs.push_back("-dumpframes:19:" + scene.path() + "/plain");
+    plainArgs.push_back("-dumpframes:19:" + scene.path().string() + "/plain");
     std::vector<std::string> viewArgs = common;
-    viewArgs.insert(viewArgs.end(), {"-trackingview", "-trackinglog", "-dumpframes:19:" + scene.path() + "/view"});
-    std::filesystem::create_directories(scene.path() + "/plain");
-    std::filesystem::create_directories(scene.path() + "/view");
+    viewArgs.insert(viewArgs.end(), {"-trackingview", "-trackinglog", "-dumpframes:19:" + scene.path().string() + "/view"});
+    std::filesystem::create_directories(scene.path().string() + "/plain");
+    std::filesystem::create_directories(scene.path().string() + "/view");
 
     const RunResult plain = runTessivo(scene.path(), plainArgs, 120.0, {"SDL_AUDIODRIVER=dummy"});
     const RunResult view = runTessivo(scene.path(), viewArgs, 120.0, {"SDL_AUDIODRIVER=dummy"});
@@ -49,8 +49,8 @@ TEST(TrackingView, ShowsTheTrackersFindingsAndChangesNothingTracked) {
 
     // The view is drawn over the picture: the text rows at the top left differ, the rest of the
     // picture far from any marker does not.
-    const cv::Mat a = readPicture(scene.path() + "/plain/frame-19.png");
-    const cv::Mat b = readPicture(scene.path() + "/view/frame-19.png");
+    const cv::Mat a = readPicture(scene.path().string() + "/plain/frame-19.png");
+    const cv::Mat b = readPicture(scene.path().string() + "/view/frame-19.png");
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
     EXPECT_GT(cv::norm(a(cv::Rect(0, 0, 300, 60)), b(cv::Rect(0, 0, 300, 60)), cv::NORM_L1), 1000.0);

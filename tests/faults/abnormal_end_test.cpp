@@ -57,8 +57,8 @@ TEST(AbnormalEnd, ErrorInTheMainChunkKeepsTheLinesWrittenJustBefore) {
 TEST(AbnormalEnd, ErrorRaisedOutsideAProtectedCallEndsWithStatusOneAndFlushedLog) {
     // The child forks from here (the "fast" style), so it writes into this test's folder.
     GTEST_FLAG_SET(death_test_style, "fast");
-    TempDir scene;
-    ASSERT_TRUE(writeEncipheredFile(scene.file("ar.dat"), emptyMainScript));
+    TempFolder scene;
+    ASSERT_TRUE(writeEncipheredAsset(scene.file("ar.dat"), emptyMainScript));
     const auto raiseOutsideProtection = [&] {
         if (chdir(scene.path().c_str()) != 0) {
             std::_Exit(99);

@@ -50,12 +50,12 @@ TEST(CameraFault, ClipFilesRemovedOrCutShortWhilePlayingLeaveTheLastPicture) {
     constexpr int heldFrame = 6; // main holds in this frame (counted from 0) while the files are damaged
     constexpr int laterFrame = 20;
     for (const Case& c : cases) {
-        TempDir clip;
+        TempFolder clip;
         for (int k = 0; k < clipFrames; ++k) {
             ASSERT_TRUE(cv::imwrite(framePath(clip.path(), k), cv::Mat(1080, 1920, CV_8UC3, frameColour(k)),
                                     {cv::IMWRITE_PNG_COMPRESSION, 1}));
         }
-        const SceneDir scene(faultConfig, "camera = 'clip:" + clip.path() +
+        const SceneDir scene(faultConfig, "camera = 'clip:" + clip.path().string() +
                                               "/%04d.png@25'\n"
                                               "function init() end\n"
                                               "calls = 0\n"
@@ -72,7 +72,7 @@ TEST(CameraFault, ClipFilesRemovedOrCutShortWhilePlayingLeaveTheLastPicture) {
             startTessivo(scene.dir.path(), {"-noerrormsgboxes", "-constantframetime:0.04",
                                             "-quitafterframe:" + std::to_string(laterFrame + 1),
                                             "-dumpframes:" + std::to_string(heldFrame) + "," +
-                                                std::to_string(laterFrame) + ":" + scene.dir.path()});
+                                                std::to_string(laterFrame) + ":" + scene.dir.path().string()});
         ASSERT_TRUE(waitForLine(process.outPath, "held", process.pid, 60.0)) << c.name;
         for (int k = 0; k < clipFrames; ++k) {
             c.damage(framePath(clip.path(), k));

@@ -1,21 +1,14 @@
 #include "tests/faults/fault_support.h"
 
+#include "tests/support/wav_file.h"
+
 #include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace tessivo::test {
-namespace {
-
-void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-}
-
-} // namespace
-
 void expectGracefulEnd(const RunResult& run, const std::vector<std::string>& logLines) {
     ASSERT_FALSE(run.timedOut) << run.err;
     ASSERT_TRUE(run.exited) << run.err;
@@ -25,7 +18,7 @@ void expectGracefulEnd(const RunResult& run, const std::vector<std::string>& log
 }
 
 void writeAsset(const std::string& path, const std::string& plain) {
-    ASSERT_TRUE(writeEncipheredFile(path, plain)) << path;
+    ASSERT_TRUE(writeEncipheredAsset(path, plain)) << path;
 }
 
 std::string encodePicture(const cv::Mat& picture, const std::string& extension) {
@@ -36,27 +29,13 @@ std::string encodePicture(const cv::Mat& picture, const std::string& extension) 
 
 std::string sineWave(int channels, int rate, double seconds) {
     const auto frames = static_cast<std::uint32_t>(rate * seconds);
-    const std::uint32_t dataBytes = frames * static_cast<std::uint32_t>(channels) * 2u;
-    std::string wav = "RIFF";
-    appendLittleEndian(wav, 36u + dataBytes, 4);
-    wav += "WAVEfmt ";
-    appendLittleEndian(wav, 16, 4);
-    appendLittleEndian(wav, 1, 2); // PCM
-    appendLittleEndian(wav, static_cast<std::uint32_t>(channels), 2);
-    appendLittleEndian(wav, static_cast<std::uint32_t>(rate), 4);
-    appendLittleEndian(wav, static_cast<std::uint32_t>(rate * channels * 2), 4);
-    appendLittleEndian(wav, static_cast<std::uint32_t>(channels * 2), 2);
-    appendLittleEndian(wav, 16, 2);
-    wav += "data";
-    appendLittleEndian(wav, dataBytes, 4);
+    std::vector<std::int16_t> samples;
+    samples.reserve(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
     for (std::uint32_t i = 0; i < frames; ++i) {
         const double value = 12000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate);
-        for (int c = 0; c < channels; ++c) {
-            appendLittleEndian(wav, static_cast<std::uint32_t>(static_cast<std::int16_t>(value)) & 0xFFFFu,
-                               2);
-        }
+        samples.insert(samples.end(), static_cast<std::size_t>(channels), static_cast<std::int16_t>(value));
     }
-    return wav;
+    return makeWav(samples, rate, channels);
 }
 
 std::string waitForFileStatement(const std::string& path) {

@@ -19,7 +19,7 @@ TEST(SessionFault, LogOnAFullDiskLosesItsLinesSilentlyAndTheProgramRunsOn) {
     const SceneDir scene(faultConfig, "function init() AR.loadMarker('missing.png') end\n"
                                       "function main() io.write('m') end\n");
     ASSERT_EQ(symlink("/dev/full", scene.dir.file("ar.log").c_str()), 0);
-    const RunResult run = scene.run({"-quitafterframe:5", "-dumpframes:4:" + scene.dir.path()});
+    const RunResult run = scene.run({"-quitafterframe:5", "-dumpframes:4:" + scene.dir.path().string()});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "mmmmm");

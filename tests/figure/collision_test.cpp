@@ -14,7 +14,7 @@ class Collision : public ::testing::Test {
 protected:
     void SetUp() override {
         test::resetFigureWorld();
-        test::writeAsset(folder.path() / "octa.x", test::octahedronModelText());
+        test::writeEncipheredAsset(folder.path() / "octa.x", test::octahedronModelText());
         for (const char* name : {"a", "b"}) {
             const std::int32_t index = newFigure(name);
             ASSERT_TRUE(addModel(*figureAt(index), (folder.path() / "octa.x").string()));

@@ -16,9 +16,9 @@ class FigureCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         test::resetFigureWorld();
-        test::writeAsset(folder.path() / "octa.x", test::octahedronModelText());
-        test::writeAsset(folder.path() / "torso.x", test::octahedronModelText("Torso"));
-        test::writeAsset(folder.path() / "anims.x", test::animationText());
+        test::writeEncipheredAsset(folder.path() / "octa.x", test::octahedronModelText());
+        test::writeEncipheredAsset(folder.path() / "torso.x", test::octahedronModelText("Torso"));
+        test::writeEncipheredAsset(folder.path() / "anims.x", test::animationText());
         state.setGlobal("dir", folder.path().string() + "/");
     }
     void TearDown() override { test::resetFigureWorld(); }

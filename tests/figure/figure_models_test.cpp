@@ -17,10 +17,10 @@ class FigureModels : public ::testing::Test {
 protected:
     void SetUp() override {
         test::resetFigureWorld();
-        test::writeAsset(path("octa.x"), test::octahedronModelText());
-        test::writeAsset(path("torso.x"), test::octahedronModelText("Torso"));
-        test::writeAsset(path("anims.x"), test::animationText());
-        test::writeAsset(path("skin.png"),
+        test::writeEncipheredAsset(path("octa.x"), test::octahedronModelText());
+        test::writeEncipheredAsset(path("torso.x"), test::octahedronModelText("Torso"));
+        test::writeEncipheredAsset(path("anims.x"), test::animationText());
+        test::writeEncipheredAsset(path("skin.png"),
                          test::readTextFile(TESSIVO_SHARED_DIR "/testdata/models/assimp/test.png"));
     }
     void TearDown() override { test::resetFigureWorld(); }
@@ -110,7 +110,7 @@ TEST_F(FigureModels, SetsKeepTheFilesOrderAndANameFindsItsFirstSet) {
         text += std::string("AnimationSet ") + name + " { Animation { { Body } AnimationKey { 2; 1; 0;3;" +
                 std::to_string(x) + ",0,0;;; } } }\n";
     }
-    test::writeAsset(path("ordered.x"), text);
+    test::writeEncipheredAsset(path("ordered.x"), text);
     Figure figure("a");
     ASSERT_TRUE(addModel(figure, path("ordered.x")));
     const AnimationController& controller = *figure.models[0]->getAnimController();
@@ -135,7 +135,7 @@ TEST_F(FigureModels, SetsKeepTheFilesOrderAndANameFindsItsFirstSet) {
 
 TEST_F(FigureModels, AdoptedSetsThatMoveOneFrameMoreThanTheModelHasCanBeSelected) {
     // The animation file's model has a frame Cape that this model lacks.
-    test::writeAsset(path("caped.x"),
+    test::writeEncipheredAsset(path("caped.x"),
                      "xof 0303txt 0032\nAnimTicksPerSecond { 100; }\n"
                      "Frame Body { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n"
                      " Frame Cape { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } } }\n"

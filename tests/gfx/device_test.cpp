@@ -1,5 +1,5 @@
 #include "platform/gfx/device.h"
-#include "tests/gfx/gl_test_fixture.h"
+#include "tests/support/gl_test_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +21,16 @@ TEST(GfxDeviceWithoutContext, SceneAndViewportFailUntilLoaded) {
 using GfxDeviceTest = GlTest;
 
 TEST_F(GfxDeviceTest, ScenesDoNotNest) {
-    EXPECT_EQ(beginScene(device), kGfxOk);
+    EXPECT_EQ(beginScene(device), S_OK);
     EXPECT_LT(beginScene(device), 0);
-    EXPECT_EQ(endScene(device), kGfxOk);
+    EXPECT_EQ(endScene(device), S_OK);
     EXPECT_LT(endScene(device), 0);
 }
 
 // The viewport's y counts from the top of the picture; a clear covers the viewport alone.
 TEST_F(GfxDeviceTest, ClearCoversTheViewportCountedFromTheTop) {
     clear(device, kClearTarget | kClearZBuffer, 0xFF0000FFu, 1.0f, 0);
-    ASSERT_EQ(setViewport(device, GfxViewport{10, 5, 20, 12, 0.0f, 1.0f}), kGfxOk);
+    ASSERT_EQ(setViewport(device, GfxViewport{10, 5, 20, 12, 0.0f, 1.0f}), S_OK);
     clear(device, kClearTarget, 0xFFFF0000u, 1.0f, 0);
     const auto picture = readBackBuffer();
     struct Case {
@@ -51,14 +51,14 @@ TEST_F(GfxDeviceTest, ClearCoversTheViewportCountedFromTheTop) {
 TEST_F(GfxDeviceTest, RenderTargetSwitchResetsTheViewport) {
     GfxTextureRef target = createRenderTargetTexture(512, 512);
     GfxSurfaceRef backBuffer;
-    ASSERT_EQ(getRenderTarget(device, backBuffer), kGfxOk);
-    ASSERT_EQ(setRenderTarget(device, getTextureSurface(target, 0)), kGfxOk);
+    ASSERT_EQ(getRenderTarget(device, backBuffer), S_OK);
+    ASSERT_EQ(setRenderTarget(device, getTextureSurface(target, 0)), S_OK);
     GfxViewport viewport;
     getViewport(device, viewport);
     EXPECT_EQ(viewport.width, 512);
     EXPECT_EQ(viewport.height, 512);
     clear(device, kClearTarget, 0xFFFFFFFFu, 1.0f, 0);
-    ASSERT_EQ(setRenderTarget(device, backBuffer), kGfxOk);
+    ASSERT_EQ(setRenderTarget(device, backBuffer), S_OK);
     getViewport(device, viewport);
     EXPECT_EQ(viewport.width, kWidth);
     EXPECT_EQ(viewport.height, kHeight);

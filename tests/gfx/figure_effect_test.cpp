@@ -2,7 +2,7 @@
 #include "platform/gfx/effect.h"
 #include "platform/gfx/mesh.h"
 #include "tests/gfx/blend_reference.h"
-#include "tests/gfx/gl_test_fixture.h"
+#include "tests/support/gl_test_fixture.h"
 #include "tests/gfx/test_meshes.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ protected:
         GlTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
+        ASSERT_EQ(createFigureEffect(device, effect), S_OK);
         ASSERT_TRUE(effect);
     }
     void releaseGpuObjects() override {
@@ -48,11 +48,11 @@ protected:
         setRenderState(device, GfxRenderState::CullMode, kCullNone);
         setRenderState(device, GfxRenderState::ZEnable, 0);
         unsigned passes = 0;
-        ASSERT_EQ(effect->begin(&passes, 0), kGfxOk);
+        ASSERT_EQ(effect->begin(&passes, 0), S_OK);
         ASSERT_EQ(passes, 1u);
-        ASSERT_EQ(effect->beginPass(0), kGfxOk);
+        ASSERT_EQ(effect->beginPass(0), S_OK);
         effect->commitChanges();
-        ASSERT_EQ(drawSubset(device, mesh, 0), kGfxOk);
+        ASSERT_EQ(drawSubset(device, mesh, 0), S_OK);
         effect->endPass();
         effect->end();
     }
@@ -64,16 +64,16 @@ protected:
 };
 
 TEST_F(FigureEffectTest, HasBothTechniquesAndTheInitialValues) {
-    EXPECT_EQ(effect->setTechnique("RenderShadow"), kGfxOk);
+    EXPECT_EQ(effect->setTechnique("RenderShadow"), S_OK);
     EXPECT_EQ(effect->technique(), "RenderShadow");
-    EXPECT_EQ(effect->setTechnique("RenderScene"), kGfxOk);
+    EXPECT_EQ(effect->setTechnique("RenderScene"), S_OK);
     EXPECT_LT(effect->setTechnique("Missing"), 0);
     EXPECT_EQ(effect->technique(), "RenderScene");
     int blendNum = 0;
-    ASSERT_EQ(effect->getInt("g_blendNum", blendNum), kGfxOk);
+    ASSERT_EQ(effect->getInt("g_blendNum", blendNum), S_OK);
     EXPECT_EQ(blendNum, 1);
     Mat4 world;
-    ASSERT_EQ(effect->getMatrix("g_mWorld", 3, world), kGfxOk);
+    ASSERT_EQ(effect->getMatrix("g_mWorld", 3, world), S_OK);
     EXPECT_EQ(world.m[0][0], 0.0f);
     const Mat4 five[5];
     EXPECT_LT(effect->setMatrixArray("g_mWorld", five, 5), 0);
@@ -189,7 +189,7 @@ TEST_F(FigureEffectTest, BrokenShaderFailsWithItsNameOnStderr) {
     desc.techniques[1].passes[0].fragmentSource = "void main() { undefinedCall(); }";
     std::unique_ptr<GfxEffect> broken;
     ::testing::internal::CaptureStderr();
-    const GfxResult result = createEffect(device, desc, broken);
+    const HRESULT result = createEffect(device, desc, broken);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_LT(result, 0);
     EXPECT_EQ(broken, nullptr);

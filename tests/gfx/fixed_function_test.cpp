@@ -1,7 +1,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/mesh.h"
 #include "tests/gfx/blend_reference.h"
-#include "tests/gfx/gl_test_fixture.h"
+#include "tests/support/gl_test_fixture.h"
 #include "tests/gfx/test_meshes.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST_F(GfxFixedFunctionTest, TextureIsModulatedByTheVertexColour) {
         setTexture(device, 0, c.textured ? texture : nullptr);
         drawPlainStates();
         clear(device, kClearTarget | kClearZBuffer, 0x00000000u, 1.0f, 0);
-        ASSERT_EQ(drawSubset(device, mesh, 0), kGfxOk);
+        ASSERT_EQ(drawSubset(device, mesh, 0), S_OK);
         const auto picture = readBackBuffer();
         const std::uint32_t got = GlTest::rgbAt(picture, kWidth / 2, kHeight / 2);
         for (int ch = 0; ch < 3; ++ch) {
@@ -71,7 +71,7 @@ TEST_F(GfxFixedFunctionTest, VertexBlendingMatchesTheCpuReference) {
         setTexture(device, 0, nullptr);
         drawPlainStates();
         clear(device, kClearTarget | kClearZBuffer, 0x00000000u, 1.0f, 0);
-        ASSERT_EQ(drawSubset(device, mesh, 0), kGfxOk);
+        ASSERT_EQ(drawSubset(device, mesh, 0), S_OK);
         const Mat4 worlds[2] = {world0, world1};
         testing::expectStripMatchesReference(readBackBuffer(), mesh, worlds, static_cast<int>(blend) + 1,
                                              Mat4{}, kWidth, kHeight);

@@ -1,5 +1,5 @@
 #include "platform/gfx/sprite.h"
-#include "tests/gfx/gl_test_fixture.h"
+#include "tests/support/gl_test_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ protected:
         GlTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_EQ(loadSprite(device, sprite), kGfxOk);
+        ASSERT_EQ(loadSprite(device, sprite), S_OK);
     }
     void releaseGpuObjects() override {
         texture.reset();
@@ -29,7 +29,7 @@ protected:
 TEST_F(GfxSpriteTest, DrawsTheTextureUnscaledAtTheTopLeft) {
     texture = createTexture(64, 48, true);
     GfxLockedRect rect;
-    ASSERT_EQ(lockTexture(*texture, rect), kGfxOk);
+    ASSERT_EQ(lockTexture(*texture, rect), S_OK);
     for (int y = 0; y < 48; ++y) {
         for (int x = 0; x < 64; ++x) {
             const std::uint32_t colour = (x < 32 && y < 24) ? 0x00FF0000u : 0x0000FF00u;
@@ -42,10 +42,10 @@ TEST_F(GfxSpriteTest, DrawsTheTextureUnscaledAtTheTopLeft) {
     setRenderState(device, GfxRenderState::SrcBlend, kBlendSrcAlpha);
     setRenderState(device, GfxRenderState::DestBlend, kBlendInvSrcAlpha);
     clear(device, kClearTarget | kClearZBuffer, 0x000000FFu, 1.0f, 0);
-    ASSERT_EQ(beginScene(device), kGfxOk);
-    ASSERT_EQ(spriteBegin(sprite, 0), kGfxOk);
-    ASSERT_EQ(spriteDraw(sprite, *texture, Vec3{0, 0, 1}, 0xFFFFFFFFu), kGfxOk);
-    ASSERT_EQ(spriteEnd(sprite), kGfxOk);
+    ASSERT_EQ(beginScene(device), S_OK);
+    ASSERT_EQ(spriteBegin(sprite, 0), S_OK);
+    ASSERT_EQ(spriteDraw(sprite, *texture, Vec3{0, 0, 1}, 0xFFFFFFFFu), S_OK);
+    ASSERT_EQ(spriteEnd(sprite), S_OK);
     endScene(device);
     const auto picture = readBackBuffer();
     struct Case {
@@ -65,7 +65,7 @@ TEST_F(GfxSpriteTest, DrawOutsideBeginFails) {
     texture = createTexture(4, 4, false);
     EXPECT_LT(spriteDraw(sprite, *texture, Vec3{0, 0, 1}, 0xFFFFFFFFu), 0);
     EXPECT_LT(spriteEnd(sprite), 0);
-    EXPECT_EQ(spriteBegin(sprite, 0), kGfxOk);
+    EXPECT_EQ(spriteBegin(sprite, 0), S_OK);
     EXPECT_LT(spriteBegin(sprite, 0), 0);
 }
 

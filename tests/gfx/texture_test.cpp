@@ -13,12 +13,12 @@ TEST(GfxTexture, LockGivesLevelZeroOnceAtATime) {
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->levels, 3);
     GfxLockedRect rect;
-    ASSERT_EQ(lockTexture(*texture, rect), kGfxOk);
+    ASSERT_EQ(lockTexture(*texture, rect), S_OK);
     EXPECT_EQ(rect.pitch, 20);
     rect.bits[rect.pitch * 2 + 4 * 4] = 77; // last texel of the last row
     GfxLockedRect again;
     EXPECT_LT(lockTexture(*texture, again), 0);
-    EXPECT_EQ(unlockTexture(*texture), kGfxOk);
+    EXPECT_EQ(unlockTexture(*texture), S_OK);
     EXPECT_LT(unlockTexture(*texture), 0);
     EXPECT_EQ(texture->pixels[2 * 20 + 16], 77);
     EXPECT_TRUE(texture->dirty);
@@ -49,7 +49,7 @@ TEST(GfxTexture, FileInMemoryKeepsTheTopRowFirst) {
     std::vector<std::uint8_t> png;
     ASSERT_TRUE(cv::imencode(".png", picture, png));
     GfxTextureRef texture;
-    ASSERT_EQ(createTextureFromFileInMemory(png.data(), png.size(), false, texture), kGfxOk);
+    ASSERT_EQ(createTextureFromFileInMemory(png.data(), png.size(), false, texture), S_OK);
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->pixels[0], 255);  // blue byte of the top-left texel
     EXPECT_EQ(texture->pixels[14], 255); // red byte of the bottom-right texel

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/gl_driver_pin.h"
+#include "tests/support/gl_context.h"
 
 namespace tessivo {
 namespace {
@@ -98,19 +98,8 @@ protected:
     // checker and its suppressions.
     static bool glSession() {
         static const bool ready = [] {
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-            setenv("LP_NUM_THREADS", "0", 0); // llvmpipe draws on this thread: no threads left at exit
-            test::pinSoftwareDriver();
-            if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-                return false;
-            }
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-            SDL_Window* window =
-                SDL_CreateWindow("model test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            return window && SDL_GL_CreateContext(window);
+            static test::HiddenGlWindow* const window = new test::HiddenGlWindow;
+            return window->open("model test", width, height);
         }();
         return ready;
     }
@@ -120,8 +109,8 @@ protected:
             GTEST_SKIP() << "no display";
         }
         ASSERT_TRUE(glSession()) << SDL_GetError();
-        ASSERT_EQ(loadDevice(device, width, height), kGfxOk);
-        ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
+        ASSERT_EQ(loadDevice(device, width, height), S_OK);
+        ASSERT_EQ(createFigureEffect(device, effect), S_OK);
         folder.addBytes("white.tga", testing::solidTga(1, 1, 255, 255, 255));
         setRenderState(device, GfxRenderState::CullMode, kCullNone);
         setRenderState(device, GfxRenderState::ZEnable, 0);
@@ -213,7 +202,7 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
     setRenderState(device, GfxRenderState::VertexBlend, 0);
     setTransform(device, GfxTransform::World0, Mat4{});
     setTexture(device, 0, nullptr);
-    ASSERT_EQ(drawSubset(device, reference, 0), kGfxOk);
+    ASSERT_EQ(drawSubset(device, reference, 0), S_OK);
     const std::vector<bool> expected = readCoverage();
     int coveredCount = 0;
     for (bool c : expected) {
@@ -247,7 +236,7 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
         EXPECT_LT(differing, 60);
         if (withEffect) {
             int blendNum = 0;
-            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), kGfxOk);
+            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), S_OK);
             EXPECT_EQ(blendNum, 2) << "faces weighted by two bones draw with two matrices";
         }
     }
@@ -303,9 +292,33 @@ TEST_F(ModelDrawing, RigidMeshAfterASkinnedOneDrawsAtItsOwnFrame) {
         EXPECT_NEAR(sumRow / count, expectedRow, 1.0);
         if (withEffect) {
             int blendNum = 0;
-            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), kGfxOk);
+            ASSERT_EQ(effect->getInt("g_blendNum", blendNum), S_OK);
             EXPECT_EQ(blendNum, 1) << "the rigid quad, drawn last, uses one matrix";
         }
+    }
+}
+
+// A container whose drawing fails reports its failure up through the model's draw, and the
+// containers after it still draw: here the skinned strip's mesh holds an index past its vertices.
+TEST_F(ModelDrawing, AFailedContainerIsReportedAndTheOthersStillDraw) {
+    load(stripModel(true, false));
+    const std::vector<ModelMeshContainer*> containers = testing::containersOf(*model);
+    ASSERT_EQ(containers.size(), 2u);
+    for (bool withEffect : {false, true}) {
+        SCOPED_TRACE(withEffect ? "effect" : "plain");
+        drawCoverage(withEffect); // makes the GPU meshes
+        GfxMesh& broken = *containers.front()->gpuMesh;
+        ASSERT_FALSE(broken.indices.empty());
+        broken.indices[0] = static_cast<std::uint32_t>(broken.vertices.size());
+        broken.buffersCurrent = false;
+        clear(device, kClearTarget, 0x00000000u, 1.0f, 0);
+        const HRESULT result =
+            withEffect ? model->drawModelWithEffect(device, *effect) : model->drawPlainModel(device);
+        EXPECT_EQ(result, E_INVALIDARG);
+        float column, row;
+        toPixel(Vec3{-2, 2, 5}, column, row);
+        EXPECT_TRUE(at(readCoverage(), column, row)) << "the rigid quad after the failed strip";
+        containers.front()->gpuMesh.reset(); // the next pass makes it anew from the CPU mesh
     }
 }
 

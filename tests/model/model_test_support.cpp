@@ -1,9 +1,11 @@
 #include "model_test_support.h"
 
 #include "assets/asset_reader.h"
+#include "tests/support/asset_files.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <iterator>
 
 namespace tessivo::testing {
@@ -12,29 +14,11 @@ std::filesystem::path sharedModels() {
     return std::filesystem::path(TESSIVO_SHARED_DIR) / "testdata" / "models";
 }
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessivo-model-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        throw std::runtime_error("cannot make a scratch folder");
-    }
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::string ScratchFolder::addBytes(const std::string& name, const std::vector<unsigned char>& bytes,
                                     const std::string& keyName) {
-    const std::filesystem::path target = path_ / name;
-    std::filesystem::create_directories(target.parent_path());
-    std::vector<unsigned char> enciphered = bytes;
-    const auto key = assetKey(assetBaseName(keyName.empty() ? name : keyName), assetKeySuffix());
-    rc4Apply(key.data(), key.size(), enciphered.data(), enciphered.size());
-    std::ofstream out(target, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(enciphered.data()),
-              static_cast<std::streamsize>(enciphered.size()));
+    const std::filesystem::path target = folder_.path() / name;
+    const std::string_view plain(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    test::writeEncipheredAsset(target, plain, assetBaseName(keyName.empty() ? name : keyName));
     return target.string();
 }
 

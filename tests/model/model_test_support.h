@@ -2,6 +2,7 @@
 // Helpers of the model tests: a scratch folder that holds enciphered copies of the shared model
 // files (so loads go through the real asset path), and walks over loaded frame trees.
 #include "model/allocate_hierarchy.h"
+#include "tests/support/temp_folder.h"
 
 #include <filesystem>
 #include <functional>
@@ -13,16 +14,11 @@ namespace tessivo::testing {
 // The shared test models folder.
 std::filesystem::path sharedModels();
 
-// A fresh folder under the system's temp folder, removed with everything in it at destruction.
+// The shared temporary folder with the model tests' ways of filling it with enciphered files.
 class ScratchFolder {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
     // The folder.
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
     // Writes bytes enciphered under the key of keyName's base name (default: name's) to name, a
     // path inside the folder ('/' separated, folders made as needed). Returns the full path.
     std::string addBytes(const std::string& name, const std::vector<unsigned char>& bytes,
@@ -34,7 +30,7 @@ public:
     std::string addText(const std::string& name, const std::string& text, const std::string& keyName = "");
 
 private:
-    std::filesystem::path path_;
+    test::TempFolder folder_;
 };
 
 // Calls visit for every frame, depth first (containers' order of drawing).

@@ -3,7 +3,7 @@
 #include "app/render/shadow_targets.h"
 #include "model/effect/figure_effect.h"
 #include "platform/gfx/mesh.h"
-#include "tests/gfx/gl_test_fixture.h"
+#include "tests/support/gl_test_fixture.h"
 #include "tests/gfx/test_meshes.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +22,13 @@ protected:
         GlTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_EQ(loadSprite(device, sprite), kGfxOk);
-        ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
-        ASSERT_EQ(createShadowTargets(shadow), kGfxOk);
+        ASSERT_EQ(loadSprite(device, sprite), S_OK);
+        ASSERT_EQ(createFigureEffect(device, effect), S_OK);
+        ASSERT_EQ(createShadowTargets(shadow), S_OK);
         // Background: red top-left quarter, green elsewhere, the window's size.
         background = createTexture(kWidth, kHeight, true);
         GfxLockedRect rect;
-        ASSERT_EQ(lockTexture(*background, rect), kGfxOk);
+        ASSERT_EQ(lockTexture(*background, rect), S_OK);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 const std::uint32_t colour = (x < kWidth / 2 && y < kHeight / 2) ? 0x00FF0000u : 0x0000FF00u;
@@ -84,6 +84,39 @@ protected:
     std::vector<GfxTextureRef> textures;
 };
 
+// A figure's failed draw reaches renderFrame's caller: the first failure is returned and the
+// figures after it still draw, in every method that draws figures.
+TEST_F(RenderFrameTest, TheFirstFailedFigureDrawIsReturnedAndTheRestStillDraw) {
+    struct Case {
+        std::int32_t method;
+        HRESULT expected;
+        int drawsPerFigure;
+    };
+    const Case cases[] = {{0, E_OUTOFMEMORY, 1}, {1, E_OUTOFMEMORY, 2}, {2, S_OK, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("method " + std::to_string(c.method));
+        std::vector<int> draws(3, 0);
+        const HRESULT results[] = {S_OK, E_OUTOFMEMORY, E_INVALIDARG};
+        std::vector<FigureDrawer> figures;
+        for (int f = 0; f < 3; ++f) {
+            figures.push_back({[&, f](GfxDevice&) {
+                                   ++draws[f];
+                                   return results[f];
+                               },
+                               [&, f](GfxDevice&, GfxEffect&) {
+                                   ++draws[f];
+                                   return results[f];
+                               }});
+        }
+        RenderSettings settings;
+        settings.renderMethod = c.method;
+        EXPECT_EQ(renderFrame(device, settings, resources, figures), c.expected);
+        EXPECT_EQ(draws, std::vector<int>(3, c.drawsPerFigure));
+        expectBackBufferTargets();
+        EXPECT_FALSE(device.inScene);
+    }
+}
+
 // Which of a figure's draws each method uses; every method shows the background, and the
 // figures here draw nothing.
 TEST_F(RenderFrameTest, MethodsChooseTheFigureDrawsAndShowTheBackground) {
@@ -103,10 +136,14 @@ TEST_F(RenderFrameTest, MethodsChooseTheFigureDrawsAndShowTheBackground) {
         int effectDraws = 0;
         std::string techniques;
         const FigureDrawer figures[] = {{
-            [&](GfxDevice&) { ++plainDraws; },
+            [&](GfxDevice&) {
+                ++plainDraws;
+                return S_OK;
+            },
             [&](GfxDevice&, GfxEffect& e) {
                 ++effectDraws;
                 techniques += e.technique() + ";";
+                return S_OK;
             },
         }};
         RenderSettings settings;
@@ -140,7 +177,7 @@ TEST_F(RenderFrameTest, PlainMethodDrawsTheQuadWhereTheProjectionSays) {
             setRenderState(d, GfxRenderState::VertexBlend, 0);
             setTransform(d, gfxWorldMatrix(0), Mat4{});
             setTexture(d, 0, yellow);
-            drawSubset(d, mesh, 0);
+            return drawSubset(d, mesh, 0);
         },
         nullptr,
     }};
@@ -197,6 +234,7 @@ TEST_F(RenderFrameTest, ShadowedMethodCastsTheOccludersShadow) {
         [&](GfxDevice& d, GfxEffect& e) {
             drawMesh(d, e, receiver);
             drawMesh(d, e, occluder);
+            return S_OK;
         },
     }};
     RenderSettings settings;

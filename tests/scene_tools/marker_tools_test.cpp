@@ -47,7 +47,7 @@ TEST(MarkerMake, TheSheetHoldsTheSquareAtItsPrintedSize) {
     };
     const Case cases[] = {{80, 300, 945}, {50, 150, 295}, {120, 600, 2835}};
     for (const Case& c : cases) {
-        TempDir folder;
+        TempFolder folder;
         std::string output;
         char args[128];
         std::snprintf(args, sizeof args, "make --side %g --dpi %d --generate 5 mine", c.side, c.dpi);
@@ -81,7 +81,7 @@ TEST(MarkerMake, APictureWithoutBorderGetsOneAndOneWithBorderIsKept) {
     EXPECT_EQ(bordered.at<cv::Vec3b>(10, 10), cv::Vec3b(0, 0, 0));
     EXPECT_EQ(bordered.at<cv::Vec3b>(21, 40), cv::Vec3b(255, 255, 255));
 
-    TempDir folder;
+    TempFolder folder;
     cv::imwrite(folder.file("glyph.png"), glyph);
     std::string output;
     ASSERT_EQ(runMarkerTool(folder.path(), "make glyph.png out", output), 0) << output;
@@ -115,7 +115,7 @@ TEST(MarkerCompare, WarnsAboutPairsAndTurnsThatAreTooAlike) {
         {"alike under a turn", {2}, 1, "its corner order can be read wrongly"},
     };
     for (const Case& c : cases) {
-        TempDir folder;
+        TempFolder folder;
         std::string names;
         for (std::size_t i = 0; i < c.markers.size(); ++i) {
             std::string name = "m";
@@ -123,7 +123,7 @@ TEST(MarkerCompare, WarnsAboutPairsAndTurnsThatAreTooAlike) {
             name += ".png";
             // The first enciphered as in a scene, the others plain: compare reads both.
             if (i == 0) {
-                ASSERT_TRUE(writeEncipheredFile(folder.file(name), markerPng(c.markers[i])));
+                ASSERT_TRUE(writeEncipheredAsset(folder.file(name), markerPng(c.markers[i])));
             } else {
                 ASSERT_TRUE(writeTextFile(folder.file(name), markerPng(c.markers[i])));
             }

@@ -34,7 +34,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 TEST(SceneCheck, TheGoodSceneHasNoProblemAndListsEveryAsset) {
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeRunnableScene(scene.path(), goodSceneFiles()));
     const CheckReport report = checkScene(scene.path());
     EXPECT_TRUE(report.problems.empty()) << allProblems(report);
@@ -113,7 +113,7 @@ TEST(SceneCheck, EachBrokenSceneGetsItsProblemLine) {
     for (const Case& c : cases) {
         SceneFiles files = goodSceneFiles();
         c.breakIt(files);
-        TempDir scene;
+        TempFolder scene;
         ASSERT_TRUE(writeRunnableScene(scene.path(), files, c.plainNames)) << c.name;
         const CheckReport report = checkScene(scene.path());
         EXPECT_TRUE(contains(allProblems(report), c.expected)) << c.name << "\n" << allProblems(report);
@@ -129,7 +129,7 @@ TEST(SceneCheck, AMaterialWithoutTextureIsFineWhenTheScriptOrTheSettingsDrawIt) 
                                   "  AR.setAnimation(");
     bySetting["config.lua"] += "drawUntextured = true\n";
     for (const SceneFiles& files : {byScript, bySetting}) {
-        TempDir scene;
+        TempFolder scene;
         ASSERT_TRUE(writeRunnableScene(scene.path(), files));
         const CheckReport report = checkScene(scene.path());
         EXPECT_TRUE(report.problems.empty()) << allProblems(report);
@@ -137,16 +137,16 @@ TEST(SceneCheck, AMaterialWithoutTextureIsFineWhenTheScriptOrTheSettingsDrawIt) 
 }
 
 TEST(SceneCheck, TheCommandExitsZeroWhenSoundAndOneWithOneLinePerProblem) {
-    TempDir good;
+    TempFolder good;
     ASSERT_TRUE(writeRunnableScene(good.path(), goodSceneFiles()));
-    TempDir bad;
+    TempFolder bad;
     SceneFiles files = goodSceneFiles();
     files.erase("boing.wav");
     ASSERT_TRUE(writeRunnableScene(bad.path(), files, {"skin.png"}));
     const std::string out = good.file("out.txt");
-    int status = std::system((std::string("'" TESSIVO_SCENE_TOOL "' check '") + good.path() + "' > '" + out + "'").c_str());
+    int status = std::system((std::string("'" TESSIVO_SCENE_TOOL "' check '") + good.path().string() + "' > '" + out + "'").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0) << readTextFile(out);
-    status = std::system((std::string("'" TESSIVO_SCENE_TOOL "' check '") + bad.path() + "' > '" + out + "'").c_str());
+    status = std::system((std::string("'" TESSIVO_SCENE_TOOL "' check '") + bad.path().string() + "' > '" + out + "'").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string text = readTextFile(out);
     EXPECT_TRUE(contains(text, "2 problem(s):")) << text;

@@ -110,7 +110,7 @@ bool writeRunnableScene(const std::string& folder, const SceneFiles& files,
     for (const auto& [name, bytes] : files) {
         const bool plain = name == "config.lua" || name == "view.png" || std::find(plainNames.begin(), plainNames.end(), name) != plainNames.end();
         const std::string target = name == "ar.lua" && !plain ? "ar.dat" : name;
-        if (!(plain ? writeTextFile(folder + "/" + target, bytes) : writeEncipheredFile(folder + "/" + target, bytes))) {
+        if (!(plain ? writeTextFile(folder + "/" + target, bytes) : writeEncipheredAsset(folder + "/" + target, bytes))) {
             return false;
         }
     }

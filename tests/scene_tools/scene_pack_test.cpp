@@ -34,10 +34,10 @@ void writePlain(const std::string& folder, const SceneFiles& files) {
 }
 
 TEST(ScenePack, APlainFolderBecomesASoundRunnableScene) {
-    TempDir source;
+    TempFolder source;
     const SceneFiles files = plainScene();
     writePlain(source.path(), files);
-    TempDir out;
+    TempFolder out;
     const std::string destination = out.file("packed");
     const scene_tools::PackResult result = scene_tools::packScene(source.path(), destination);
     ASSERT_TRUE(result.ok) << result.error;
@@ -64,9 +64,9 @@ TEST(ScenePack, APlainFolderBecomesASoundRunnableScene) {
 }
 
 TEST(ScenePack, PackingAgainCopiesWhatIsAlreadyEnciphered) {
-    TempDir source;
+    TempFolder source;
     writePlain(source.path(), plainScene());
-    TempDir out;
+    TempFolder out;
     ASSERT_TRUE(scene_tools::packScene(source.path(), out.file("once")).ok);
     // A second pack of the packed folder plus ar.lua must not encipher twice.
     ASSERT_TRUE(writeTextFile(out.file("once") + "/ar.lua", plainScene().at("ar.lua")));
@@ -77,10 +77,10 @@ TEST(ScenePack, PackingAgainCopiesWhatIsAlreadyEnciphered) {
 }
 
 TEST(ScenePack, RefusesToWriteIntoTheSource) {
-    TempDir source;
-    writePlain(source.path(), plainScene());
-    for (const std::string& destination : {source.path(), source.path() + "/.", source.file("packed")}) {
-        const scene_tools::PackResult result = scene_tools::packScene(source.path(), destination);
+    TempFolder source;
+    writePlain(source.path().string(), plainScene());
+    for (const std::string& destination : {source.path().string(), source.path().string() + "/.", source.file("packed")}) {
+        const scene_tools::PackResult result = scene_tools::packScene(source.path().string(), destination);
         EXPECT_FALSE(result.ok) << destination;
         EXPECT_TRUE(contains(result.error, "never overwrites the plain scene")) << result.error;
     }

@@ -41,31 +41,6 @@ TEST(RegistrationTable, EveryAvailableCommandIsAFieldOfAR) {
     }
 }
 
-struct TruncationCase {
-    double value;
-    std::int32_t expected;
-};
-
-TEST(ToInt32, TruncatesTowardZeroAndMapsOutOfRangeToTheIndefiniteValue) {
-    const std::int32_t indefinite = std::numeric_limits<std::int32_t>::min();
-    const TruncationCase cases[] = {
-        {0.9, 0},
-        {-0.5, 0},
-        {1.9, 1},
-        {-1.9, -1},
-        {2147483647.9, 2147483647},
-        {-2147483648.9, -2147483647 - 1},
-        {2147483648.0, indefinite},
-        {-2147483649.0, indefinite},
-        {1e300, indefinite},
-        {std::nan(""), indefinite},
-        {-std::numeric_limits<double>::infinity(), indefinite},
-    };
-    for (const TruncationCase& c : cases) {
-        EXPECT_EQ(toInt32(c.value), c.expected) << c.value;
-    }
-}
-
 TEST(DegreesToRadians, UsesTheSinglePrecisionPi) {
     // 90 * 3.1415927410125732 / 180 rounds to the float 0x3FC90FDB.
     EXPECT_EQ(std::bit_cast<std::uint32_t>(degreesToRadians(90.0)), 0x3FC90FDBu);

@@ -36,7 +36,7 @@ protected:
 
     // Writes the script as the enciphered ar.dat and builds a host on it (asserting success).
     lua_State* host(const std::string& source) {
-        test::writeAsset("ar.dat", source);
+        test::writeEncipheredAsset("ar.dat", source);
         state_ = createScriptHost("ar.dat");
         EXPECT_NE(state_, nullptr);
         return state_;
@@ -201,9 +201,9 @@ TEST_F(ScriptHost, UnreadableScriptsFailWithTheLogLineAndTheirReason) {
          "cannot read the main script ar.dat in " + folder + " (missing, not a file, or a name of 260 bytes or more)"},
         {"not enciphered", [] { std::ofstream("ar.dat") << "function init() end"; },
          "ar.dat is plain text, not enciphered: encipher it with tessivo-asset"},
-        {"syntax error", [] { test::writeAsset("ar.dat", "x = 1\nfunction init("); },
+        {"syntax error", [] { test::writeEncipheredAsset("ar.dat", "x = 1\nfunction init("); },
          "ar.dat:2: <name> or '...' expected near '<eof>'"},
-        {"precompiled", [] { test::writeAsset("ar.dat", "\x1bLua\x51\x00"); },
+        {"precompiled", [] { test::writeEncipheredAsset("ar.dat", "\x1bLua\x51\x00"); },
          "ar.dat: precompiled chunks are not loaded (only Lua source is accepted)"},
     };
     for (const Case& c : cases) {
@@ -219,7 +219,7 @@ TEST_F(ScriptHost, UnreadableScriptsFailWithTheLogLineAndTheirReason) {
 }
 
 TEST_F(ScriptHost, ChunkErrorEndsTheProcessWithStatusOneAndAFlushedLog) {
-    test::writeAsset("ar.dat", "x = 1\nerror('chunk failed')\nfunction init() end");
+    test::writeEncipheredAsset("ar.dat", "x = 1\nerror('chunk failed')\nfunction init() end");
     EXPECT_EXIT(
         {
             writeLog("INFO: Start to load Lua file(ar.dat)\n");

@@ -1,27 +1,15 @@
 #pragma once
-// Temporary folders, enciphered assets and Lua states with the AR table, for the command tests.
+// Lua states with the AR table for the command tests; the temporary folder and the enciphered-asset
+// writer are the shared ones of tests/support.
+#include "tests/support/asset_files.h"
+#include "tests/support/temp_folder.h"
+
 #include <lua.hpp>
 
 #include <filesystem>
 #include <string>
 
 namespace tessivo::test {
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Writes bytes enciphered under the key of path's base name and the suffix in force.
-void writeAsset(const std::filesystem::path& path, const std::string& bytes);
 
 // The whole content of a file, empty when it cannot be read.
 std::string readTextFile(const std::filesystem::path& path);

@@ -140,18 +140,18 @@ std::string glNamesAt(const std::string& err, int frame) {
 TEST(Soak, HeavySceneKeepsMemoryDescriptorsAndGlNamesFlat) {
     TESSIVO_REQUIRE_DISPLAY();
     const int frames = soakFrames();
-    TempDir scene;
+    TempFolder scene;
     ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\n", soakScript()));
     writeClip(scene.file("clip"));
     for (int m = 0; m < markerCount; ++m) {
         std::vector<unsigned char> png;
         ASSERT_TRUE(cv::imencode(".png", scenegen::makeTestMarkerPicture(m), png));
-        ASSERT_TRUE(writeEncipheredFile(scene.file("marker" + std::to_string(m) + ".png"),
+        ASSERT_TRUE(writeEncipheredAsset(scene.file("marker" + std::to_string(m) + ".png"),
                                         std::string(png.begin(), png.end())));
     }
-    ASSERT_TRUE(writeEncipheredFile(scene.file("tiny_4anim.x"), readTextFile(modelsDir() + "/tiny_4anim.x")));
+    ASSERT_TRUE(writeEncipheredAsset(scene.file("tiny_4anim.x"), readTextFile(modelsDir() + "/tiny_4anim.x")));
     std::filesystem::create_directories(scene.file("tiny"));
-    ASSERT_TRUE(writeEncipheredFile(scene.file("tiny/Tiny_skin.dds"),
+    ASSERT_TRUE(writeEncipheredAsset(scene.file("tiny/Tiny_skin.dds"),
                                     readTextFile(modelsDir() + "/Tiny/Tiny_skin.dds")));
 
     RunningProcess process = startTessivo(

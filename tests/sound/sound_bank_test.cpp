@@ -204,9 +204,9 @@ TEST(SoundBankDisk, CompressedFilesLeaveTheSlotEmpty) {
 }
 
 TEST(SoundBankWithoutDevice, BankExistsAndCommandsDoNothing) {
-    TemporaryFolder folder;
-    const std::string path = folder.path("tone.wav");
-    writeEnciphered(path, constantWav(100, level), "tone");
+    TempFolder folder;
+    const std::string path = folder.file("tone.wav");
+    writeEncipheredAsset(path, constantWav(100, level), "tone");
     setenv("SDL_AUDIODRIVER", "tessivo-no-such-driver", 1);
     SoundBankHandle bank(createSoundBank());
     ASSERT_TRUE(bank);

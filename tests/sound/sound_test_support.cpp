@@ -11,36 +11,6 @@
 #include <iterator>
 
 namespace tessivo::test {
-namespace {
-
-void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xff);
-    }
-}
-
-} // namespace
-
-std::string makeWav(const std::vector<std::int16_t>& samples, int rate, int channels) {
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::string wav = "RIFF";
-    putLittleEndian(wav, 36 + dataBytes, 4);
-    wav += "WAVEfmt ";
-    putLittleEndian(wav, 16, 4);
-    putLittleEndian(wav, 1, 2); // PCM
-    putLittleEndian(wav, static_cast<std::uint32_t>(channels), 2);
-    putLittleEndian(wav, static_cast<std::uint32_t>(rate), 4);
-    putLittleEndian(wav, static_cast<std::uint32_t>(rate * channels * 2), 4);
-    putLittleEndian(wav, static_cast<std::uint32_t>(channels * 2), 2);
-    putLittleEndian(wav, 16, 2);
-    wav += "data";
-    putLittleEndian(wav, dataBytes, 4);
-    for (std::int16_t s : samples) {
-        putLittleEndian(wav, static_cast<std::uint16_t>(s), 2);
-    }
-    return wav;
-}
-
 std::string constantWav(int milliseconds, std::int16_t value, int silenceMilliseconds) {
     std::vector<std::int16_t> samples(framesFor(milliseconds) * 2, value);
     samples.resize(samples.size() + framesFor(silenceMilliseconds) * 2, 0);
@@ -80,7 +50,7 @@ std::size_t countFrames(const std::vector<Frame>& frames, std::int16_t left, std
     return n;
 }
 
-DiskAudioSession::DiskAudioSession() : outputPath_(folder_.path("device-output.raw")) {
+DiskAudioSession::DiskAudioSession() : outputPath_(folder_.file("device-output.raw")) {
     // SDL reads both when the audio subsystem starts, which the bank does.
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", outputPath_.c_str(), 1);
@@ -94,8 +64,8 @@ DiskAudioSession::~DiskAudioSession() {
 }
 
 std::string DiskAudioSession::addAsset(const std::string& name, const std::string& bytes) {
-    const std::string path = folder_.path(name);
-    writeEnciphered(path, bytes, assetBaseName(path));
+    const std::string path = folder_.file(name);
+    writeEncipheredAsset(path, bytes, assetBaseName(path));
     return path;
 }
 

@@ -3,6 +3,7 @@
 // driver, so that what was played can be read back as samples.
 #include "assets/sound_bank.h"
 #include "tests/assets/asset_test_files.h"
+#include "tests/support/wav_file.h"
 
 #include <cstdint>
 #include <string>
@@ -17,9 +18,6 @@ inline constexpr int deviceRate = 22050;
 constexpr std::size_t framesFor(int milliseconds) {
     return static_cast<std::size_t>(deviceRate) * static_cast<std::size_t>(milliseconds) / 1000;
 }
-
-// A RIFF WAVE file of 16-bit PCM samples (interleaved when channels is 2).
-std::string makeWav(const std::vector<std::int16_t>& samples, int rate, int channels);
 
 // A stereo WAV at the device rate holding value on both channels for milliseconds, followed by
 // silenceMilliseconds of zeros. A constant makes overlaps and volumes exact in the output.
@@ -66,7 +64,7 @@ public:
     std::vector<Frame> finish();
 
 private:
-    TemporaryFolder folder_;
+    TempFolder folder_;
     std::string outputPath_;
     SoundBank* bank_ = nullptr;
 };

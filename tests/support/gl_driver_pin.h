@@ -2,6 +2,8 @@
 // Keeps Mesa's software GL driver loaded for the whole test program.
 #include <dlfcn.h>
 
+#include <initializer_list>
+
 namespace tessivo::test {
 
 // Mesa unloads its software driver when the last context goes; allocations it never freed then

@@ -1,7 +1,5 @@
 #include "tests/support/test_support.h"
 
-#include "assets/asset_reader.h"
-
 #include <opencv2/imgcodecs.hpp>
 
 #include <fcntl.h>
@@ -210,15 +208,8 @@ bool writeTextFile(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-bool writeEncipheredFile(const std::string& path, const std::string& plain, const std::string& suffix) {
-    std::string bytes = plain;
-    const auto key = assetKey(assetBaseName(path), suffix);
-    rc4Apply(key.data(), key.size(), reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-    return writeTextFile(path, bytes);
-}
-
 bool writeScene(const std::string& folder, const std::string& config, const std::string& script) {
-    return writeTextFile(folder + "/config.lua", config) && writeEncipheredFile(folder + "/ar.dat", script);
+    return writeTextFile(folder + "/config.lua", config) && writeEncipheredAsset(folder + "/ar.dat", script);
 }
 
 void copyExampleScene(const std::string& name, const std::string& folder) {
@@ -229,19 +220,6 @@ void copyExampleScene(const std::string& name, const std::string& folder) {
 
 cv::Mat readPicture(const std::string& path) {
     return cv::imread(path, cv::IMREAD_COLOR);
-}
-
-TempDir::TempDir() {
-    char pattern[] = "/tmp/tessivo-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path_ = made ? made : "";
-}
-
-TempDir::~TempDir() {
-    if (!path_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
 }
 
 bool displayAvailable() {

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers for end-to-end tests: run the real tessivo binary in a scene folder, read what it left
-// behind (ar.log, dumped frames), make scene folders and enciphered files.
+// behind (ar.log, dumped frames), make scene folders.
+#include "tests/support/asset_files.h"
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
@@ -80,10 +83,6 @@ std::vector<std::string> readLogLines(const std::string& folder);
 // Writes text to path (replacing it). Returns false on failure.
 bool writeTextFile(const std::string& path, const std::string& text);
 
-// Writes plain enciphered under the key of path's base name and suffix, as the asset reader reads it.
-bool writeEncipheredFile(const std::string& path, const std::string& plain,
-                         const std::string& suffix = "tsv");
-
 // The main script of a scene that does nothing: init and main are empty.
 inline constexpr const char* emptyMainScript = "function init() end\nfunction main() end\n";
 
@@ -97,22 +96,6 @@ void copyExampleScene(const std::string& name, const std::string& folder);
 // Reads a PNG (or any picture OpenCV reads) as 8-bit BGR; empty when it cannot be read.
 cv::Mat readPicture(const std::string& path);
 
-// A fresh folder under the temporary directory, removed with everything in it on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    // The folder's absolute path.
-    const std::string& path() const { return path_; }
-    // path() + "/" + name.
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 // True when an X display is set for the tests.
 bool displayAvailable();
 
@@ -124,7 +107,7 @@ std::size_t countOf(const std::string& text, const std::string& part);
 
 // A scene folder with config.lua and the enciphered main script ar.dat, removed on destruction.
 struct SceneDir {
-    TempDir dir;
+    TempFolder dir;
     SceneDir(const std::string& config, const std::string& script = emptyMainScript);
     // Runs tessivo in the folder with -noerrormsgboxes followed by args.
     RunResult run(std::vector<std::string> args, double timeoutSeconds = 60.0) const;

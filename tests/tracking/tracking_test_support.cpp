@@ -11,30 +11,6 @@
 
 namespace tessivo::testing_support {
 
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    path = std::filesystem::temp_directory_path() /
-           ("tessivo-tracking-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
-std::string writePictureAsset(const std::filesystem::path& folder, const std::string& name,
-                              const cv::Mat& picture) {
-    std::vector<unsigned char> bytes;
-    cv::imencode(".png", picture, bytes);
-    const auto key = assetKey(assetBaseName(name), defaultAssetKeySuffix);
-    rc4Apply(key.data(), key.size(), bytes.data(), bytes.size());
-    const std::filesystem::path file = folder / name;
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return file.string();
-}
-
 MarkerRegistry registryOf(const std::vector<cv::Mat>& pictures) {
     MarkerRegistry registry;
     for (const cv::Mat& picture : pictures) {

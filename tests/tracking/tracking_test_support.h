@@ -1,5 +1,5 @@
 #pragma once
-// Shared fixtures of the tracking tests: generated frames, enciphered picture assets, a registry.
+// Shared fixtures of the tracking tests: generated frames and a registry.
 #include "tools/scenegen/scene_generator.h"
 #include "tracking/marker_registry.h"
 
@@ -10,20 +10,6 @@
 #include <vector>
 
 namespace tessivo::testing_support {
-
-// A fresh empty folder under the system's temp folder, removed by the destructor.
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-};
-
-// Encodes picture as PNG, enciphers it under its own name with the default key suffix and writes it
-// into folder; returns the file's path.
-std::string writePictureAsset(const std::filesystem::path& folder, const std::string& name,
-                              const cv::Mat& picture);
 
 // A registry with the given pictures as patterns (resized by nearest neighbour when not 64 x 64).
 MarkerRegistry registryOf(const std::vector<cv::Mat>& pictures);

@@ -5,7 +5,7 @@
 #include "figure/figure_list.h"
 #include "model/effect/figure_effect.h"
 #include "tests/figure/figure_test_support.h"
-#include "tests/gfx/gl_test_fixture.h"
+#include "tests/support/gl_test_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +28,14 @@ protected:
         if (IsSkipped())
             return;
         test::resetFigureWorld();
-        ASSERT_EQ(loadSprite(device, sprite), kGfxOk);
-        ASSERT_EQ(createFigureEffect(device, effect), kGfxOk);
-        ASSERT_EQ(createShadowTargets(shadow), kGfxOk);
+        ASSERT_EQ(loadSprite(device, sprite), S_OK);
+        ASSERT_EQ(createFigureEffect(device, effect), S_OK);
+        ASSERT_EQ(createShadowTargets(shadow), S_OK);
         resources.sprite = &sprite;
         resources.figureEffect = effect.get();
         resources.shadowTargets = &shadow;
 
-        test::writeAsset(folder.path() / "octa.x", test::octahedronModelText());
+        test::writeEncipheredAsset(folder.path() / "octa.x", test::octahedronModelText());
         ASSERT_EQ(newFigure("octahedron"), 0);
         Figure& figure = *figureAt(0);
         ASSERT_TRUE(addModel(figure, (folder.path() / "octa.x").string()));
@@ -79,8 +79,8 @@ protected:
     std::vector<FigureDrawer> drawers() {
         std::vector<FigureDrawer> result;
         for (Figure* figure : listedFigures()) {
-            result.push_back({[figure](GfxDevice& d) { drawPlain(*figure, d); },
-                              [figure](GfxDevice& d, GfxEffect& e) { drawWithEffect(*figure, d, e); }});
+            result.push_back({[figure](GfxDevice& d) { return drawPlain(*figure, d); },
+                              [figure](GfxDevice& d, GfxEffect& e) { return drawWithEffect(*figure, d, e); }});
         }
         return result;
     }

@@ -1,15 +1,12 @@
 #include "tests/fuzz/targets/fuzz_support.h"
 
-#include "assets/asset_reader.h"
 #include "tests/fuzz/targets/fuzz_targets.h"
+#include "tests/support/asset_files.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <vector>
-
-#include <unistd.h>
 
 namespace tessivo::fuzz {
 
@@ -21,21 +18,9 @@ void fuzzCheck(bool condition, const char* what) {
 }
 
 const std::string& fuzzTempDir() {
-    static const std::string dir = [] {
-        const std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("tessivo-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    static const bool removedAtExit = [] {
-        // Runs after the folder above exists; a crash leaves the folder for a look at its files.
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(fuzzTempDir(), ignored);
-        });
-        return true;
-    }();
-    (void)removedAtExit;
+    // Removed when the process exits normally; a crash leaves it for a look at its files.
+    static const test::TempFolder folder;
+    static const std::string dir = folder.path().string();
     return dir;
 }
 
@@ -50,9 +35,9 @@ std::string writePlainFile(const char* fileName, const std::uint8_t* data, std::
 }
 
 std::string writeEncipheredAsset(const char* fileName, const std::uint8_t* data, std::size_t size) {
-    std::vector<unsigned char> bytes(data, data + size);
-    cipherAssetBytes(assetBaseName(fileName), assetKeySuffix(), bytes.data(), bytes.size());
-    return writePlainFile(fileName, bytes.data(), bytes.size());
+    const std::string path = fuzzTempDir() + "/" + fileName;
+    const std::string_view plain(reinterpret_cast<const char*>(data), size);
+    return test::writeEncipheredAsset(path, plain) ? path : "";
 }
 
 } // namespace tessivo::fuzz

@@ -11,7 +11,7 @@ namespace tessivo {
 namespace {
 
 // Runs body with the process's current directory set to a fresh folder.
-template <typename Body> void inTempDirectory(const test::TempDir& dir, Body body) {
+template <typename Body> void inTempDirectory(const test::TempFolder& dir, Body body) {
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
@@ -20,7 +20,7 @@ template <typename Body> void inTempDirectory(const test::TempDir& dir, Body bod
 }
 
 TEST(EventLog, WriteAfterClosingWriteStartsTheFileAgain) {
-    test::TempDir dir;
+    test::TempFolder dir;
     inTempDirectory(dir, [] {
         EXPECT_EQ(writeLog("first\n", true), 0);
         EXPECT_EQ(writeLog("second\n", false), 0);
@@ -30,7 +30,7 @@ TEST(EventLog, WriteAfterClosingWriteStartsTheFileAgain) {
 }
 
 TEST(EventLog, UnopenableLogReturnsMinusOneAndTriesAgain) {
-    test::TempDir dir;
+    test::TempFolder dir;
     ASSERT_EQ(mkdir(dir.file("ar.log").c_str(), 0755), 0); // a folder cannot be opened as the log
     setMessageBoxesSuppressed(true);
     std::string err;
@@ -51,7 +51,7 @@ TEST(EventLog, UnopenableLogReturnsMinusOneAndTriesAgain) {
 }
 
 TEST(EventLog, EveryLineIsOnTheDiskAsSoonAsItIsWritten) {
-    test::TempDir dir;
+    test::TempFolder dir;
     inTempDirectory(dir, [&] {
         writeLog("", false);
         EXPECT_EQ(writeLog("INFO: initialization start\n"), 0);

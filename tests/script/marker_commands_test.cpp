@@ -1,10 +1,14 @@
 #include "script/marker_commands.h"
 
+#include "assets/asset_reader.h"
 #include "platform/event_log/event_log.h"
 #include "tracking/tracking_context.h"
-#include "tracking_test_support.h"
+#include "tests/support/asset_files.h"
+#include "tests/support/temp_folder.h"
+#include "tools/scenegen/scene_generator.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 extern "C" {
@@ -19,7 +23,19 @@ extern "C" {
 namespace tessivo {
 namespace {
 
-using namespace testing_support;
+using test::TempFolder;
+
+// Encodes picture as PNG and writes it into folder enciphered under its own name and the default
+// key suffix; returns the file's path.
+std::string writePictureAsset(const std::filesystem::path& folder, const std::string& name,
+                              const cv::Mat& picture) {
+    std::vector<unsigned char> bytes;
+    cv::imencode(".png", picture, bytes);
+    const std::filesystem::path file = folder / name;
+    test::writeEncipheredAsset(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               {}, defaultAssetKeySuffix);
+    return file.string();
+}
 
 // A bare Lua state with the three marker commands in the table AR, run from a temp folder that
 // holds the enciphered marker pictures.
@@ -27,7 +43,7 @@ class MarkerCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         previousDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(folder.path);
+        std::filesystem::current_path(folder.path());
         clearRegistry(trackingContext().registry);
         trackingContext().poseErrorThreshold = defaultPoseErrorThreshold;
         state = luaL_newstate();
@@ -38,8 +54,8 @@ protected:
                                      {nullptr, nullptr}};
         luaL_register(state, "AR", commands);
         lua_pop(state, 1);
-        writePictureAsset(folder.path, "first.png", scenegen::makeTestMarkerPicture(1));
-        writePictureAsset(folder.path, "second.png", scenegen::makeTestMarkerPicture(2));
+        writePictureAsset(folder.path(), "first.png", scenegen::makeTestMarkerPicture(1));
+        writePictureAsset(folder.path(), "second.png", scenegen::makeTestMarkerPicture(2));
     }
     void TearDown() override {
         lua_close(state);
@@ -157,7 +173,7 @@ TEST(MarkerPattern, NearestNeighbourTo64) {
         cv::Mat picture;
     };
     for (const Case& c : {Case{"wide.png", wide}, Case{"exact.png", square}}) {
-        const cv::Mat pattern = loadMarkerPattern(writePictureAsset(folder.path, c.name, c.picture).c_str());
+        const cv::Mat pattern = loadMarkerPattern(writePictureAsset(folder.path(), c.name, c.picture).c_str());
         ASSERT_EQ(pattern.size(), cv::Size(64, 64)) << c.name;
         ASSERT_EQ(pattern.type(), CV_8UC3);
         for (int y = 0; y < 64; ++y) {
@@ -171,16 +187,16 @@ TEST(MarkerPattern, NearestNeighbourTo64) {
     // An alpha channel is dropped; a picture that is no picture gives none.
     cv::Mat withAlpha(64, 64, CV_8UC4, cv::Scalar(10, 20, 30, 40));
     const cv::Mat fromAlpha =
-        loadMarkerPattern(writePictureAsset(folder.path, "alpha.png", withAlpha).c_str());
+        loadMarkerPattern(writePictureAsset(folder.path(), "alpha.png", withAlpha).c_str());
     ASSERT_FALSE(fromAlpha.empty());
     EXPECT_EQ(fromAlpha.at<cv::Vec3b>(5, 5), cv::Vec3b(10, 20, 30));
-    std::ofstream(folder.path / "junk.png") << "not a picture";
-    EXPECT_TRUE(loadMarkerPattern((folder.path / "junk.png").string().c_str()).empty());
+    std::ofstream(folder.path() / "junk.png") << "not a picture";
+    EXPECT_TRUE(loadMarkerPattern((folder.path() / "junk.png").string().c_str()).empty());
 }
 
 TEST(MarkerRegistryTeardown, ClearingStartsIndicesAgain) {
     TempFolder folder;
-    const std::string path = writePictureAsset(folder.path, "m.png", scenegen::makeTestMarkerPicture(3));
+    const std::string path = writePictureAsset(folder.path(), "m.png", scenegen::makeTestMarkerPicture(3));
     MarkerRegistry registry;
     EXPECT_EQ(registerMarker(registry, path.c_str()).index, 0);
     EXPECT_EQ(registerMarker(registry, path.c_str()).index, 1);

@@ -1,6 +1,7 @@
 // Resolving file names written on Windows against our file system.
-#include "model_test_support.h"
 #include "common/path/windows_path.h"
+
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace tessivo {
 namespace {
 
 TEST(WindowsPath, SeparatorsCaseAndDrives) {
-    testing::ScratchFolder folder;
+    test::TempFolder folder;
     const auto root = folder.path();
     std::filesystem::create_directories(root / "Tiny" / "Sub");
     std::ofstream(root / "Tiny" / "Tiny_skin.dds") << "x";
