@@ -1,5 +1,6 @@
 // The hierarchy loader's calls into an allocator: order, arguments, and clean-up on failure.
 #include "model_test_support.h"
+#include "tests/support/test_models.h"
 #include "platform/hierarchy/hierarchy.h"
 
 #include <gtest/gtest.h>
@@ -64,11 +65,12 @@ public:
 };
 
 std::vector<unsigned char> sharedFile(const std::string& relative) {
-    std::ifstream in(testing::sharedModels() / relative, std::ios::binary);
+    std::ifstream in(test::findModel(relative), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(HierarchyLoader, CallsTheAllocatorInFileOrderWithTheFilesNames) {
+    TESSIVO_SKIP_WITHOUT_MODELS("crafted/H_two_roots_global_mesh.x", "dxsdk/tiny_4anim.x");
     const auto bytes = sharedFile("crafted/H_two_roots_global_mesh.x");
     RecordingAllocator allocator;
     Frame* root = nullptr;
@@ -96,6 +98,7 @@ TEST(HierarchyLoader, CallsTheAllocatorInFileOrderWithTheFilesNames) {
 }
 
 TEST(HierarchyLoader, AnAllocatorFailureEndsTheLoadWithItsCodeAndNothingLeft) {
+    TESSIVO_SKIP_WITHOUT_MODELS("crafted/H_two_roots_global_mesh.x", "dxsdk/tiny_4anim.x");
     const auto bytes = sharedFile("dxsdk/tiny_4anim.x");
     struct Case {
         int failFrameAt;

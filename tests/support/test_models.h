@@ -45,6 +45,16 @@ inline std::string missingModelLine(const std::string& relative) {
            " is missing";
 }
 
+// The first of the files that is nowhere, or an empty string when all are there.
+inline std::string firstMissingModel(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        if (!haveModel(file)) {
+            return file;
+        }
+    }
+    return "";
+}
+
 // Every model file either folder holds, as (shared-folder name, path); the shared folder's copy
 // wins where both have one.
 inline std::vector<std::pair<std::string, std::filesystem::path>> allModelFiles() {
@@ -76,5 +86,14 @@ inline std::vector<std::pair<std::string, std::filesystem::path>> allModelFiles(
     do {                                                                                                   \
         if (!::tessivo::test::haveModel(relative)) {                                                       \
             GTEST_SKIP() << ::tessivo::test::missingModelLine(relative);                                   \
+        }                                                                                                  \
+    } while (false)
+
+// The same for a table of files: the test runs only when every one of them is there.
+#define TESSIVO_SKIP_WITHOUT_MODELS(...)                                                                   \
+    do {                                                                                                   \
+        const std::string missingModel = ::tessivo::test::firstMissingModel({__VA_ARGS__});                \
+        if (!missingModel.empty()) {                                                                       \
+            GTEST_SKIP() << ::tessivo::test::missingModelLine(missingModel);                               \
         }                                                                                                  \
     } while (false)
