@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,9 +54,9 @@ struct LoadCase {
     std::vector<int> texturesPresent; // per created texture: 1 loaded, 0 failed
 };
 
-TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
-    TESSIVO_SKIP_WITHOUT_MODELS("assimp/Testwuson.X", "dxsdk/tiny_4anim.x", "dxsdk/Tiny/tiny.x", "dxsdk/bat.x",
-                                "dxsdk/bat_bin.x", "dxsdk/Tiger/tiger.x", "dxsdk/misc/sphere0.x");
+// The files of the assimp-testmodels package (sharedOnes false) or of the DirectX SDK samples that
+// only the shared folder has (true).
+void checkRealFiles(bool sharedOnes) {
     const LoadCase cases[] = {
         {"assimp/Testwuson.X", 39, {37}, {"Wuson_Run", "Wuson_Walk", "Wuson_Bind"}, {39, 39, 39}, {}},
         {"assimp/test_cube_text.x", 2, {1}, {}, {}, {}},
@@ -77,6 +78,9 @@ TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
         {"dxsdk/misc/sphere0.x", 1, {0}, {}, {}, {}},
     };
     for (const LoadCase& c : cases) {
+        if ((std::string(c.file).rfind("dxsdk/", 0) == 0) != sharedOnes) {
+            continue;
+        }
         SCOPED_TRACE(c.file);
         CAllocateHierarchy model;
         ASSERT_EQ(model.loadFromFile(scratchPath(c.file)), S_OK);
@@ -125,13 +129,25 @@ TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
     }
 }
 
+TEST(LoadModel, PackagedFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
+    checkRealFiles(false);
+}
+
+TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
+    TESSIVO_SKIP_WITHOUT_MODELS("dxsdk/tiny_4anim.x", "dxsdk/Tiny/tiny.x", "dxsdk/bat.x", "dxsdk/bat_bin.x",
+                                "dxsdk/Tiger/tiger.x", "dxsdk/misc/sphere0.x");
+    checkRealFiles(true);
+}
+
 // A generated figure in its compressed binary and 64-bit text forms: several animation sets (one
-// driving only some bones), two materials whose textures are a DDS and a TGA file beside it.
+// driving only some bones) and no AnimTicksPerSecond, up to six bones a vertex, two materials whose
+// textures are a DDS and a TGA file beside it.
 TEST(LoadModel, GeneratedFiguresGiveTheirFramesSkinsSetsAndTextures) {
     modelgen::FigureSpec spec;
     spec.vertices = 400;
     spec.bones = 12;
-    spec.influences = 4;
+    spec.influences = 6;
+    spec.ticksPerSecond = 0;
     spec.animationSets = 4;
     spec.partialLastSet = true;
     spec.materials = 2;
@@ -153,8 +169,8 @@ TEST(LoadModel, GeneratedFiguresGiveTheirFramesSkinsSetsAndTextures) {
         ASSERT_TRUE(mc.skinInfo);
         EXPECT_EQ(mc.skinInfo->bones.size(), 12u);
         EXPECT_EQ(mc.numMaterials, 2u);
-        EXPECT_GE(mc.influenceCount, 1u);
-        EXPECT_LE(mc.influenceCount, deviceBlendMatrices);
+        EXPECT_EQ(mc.influenceCount, 4u) << "six influences are limited to four";
+        EXPECT_GT(mc.limitedFaceCount, 0u);
         for (std::size_t b = 0; b < mc.skinInfo->bones.size(); ++b) {
             EXPECT_EQ(mc.boneMatrixPointers[b], &model.findFrame(mc.skinInfo->bones[b].name)->combinedMatrix);
         }
@@ -169,7 +185,7 @@ TEST(LoadModel, GeneratedFiguresGiveTheirFramesSkinsSetsAndTextures) {
         const std::size_t animations[] = {12, 12, 12, 6};
         for (std::size_t s = 0; s < 4; ++s) {
             EXPECT_EQ(controller->sets[s]->name, "Set" + std::to_string(s));
-            EXPECT_EQ(controller->sets[s]->ticksPerSecond, 4800.0);
+            EXPECT_EQ(controller->sets[s]->ticksPerSecond, 4800.0) << "files without AnimTicksPerSecond";
             EXPECT_EQ(controller->sets[s]->animations.size(), animations[s]);
         }
         EXPECT_DOUBLE_EQ(animationSetPeriod(*controller->sets[0]), 8 * 480 / 4800.0);
@@ -260,7 +276,6 @@ void expectSameModel(const ModelDigest& a, const ModelDigest& b) {
 }
 
 TEST(LoadModel, EncodingsOfOneFileGiveTheSameModel) {
-    TESSIVO_SKIP_WITHOUT_MODELS("assimp/test_cube_text.x", "dxsdk/bat.x", "dxsdk/bat_bin.x");
     const ModelDigest text = digestOf("assimp/test_cube_text.x");
     ASSERT_FALSE(text.vertices.empty());
     ASSERT_EQ(text.boneWeights.size(), 1u);
@@ -268,12 +283,14 @@ TEST(LoadModel, EncodingsOfOneFileGiveTheSameModel) {
     expectSameModel(text, digestOf("assimp/test_cube_binary.x"));
     SCOPED_TRACE("compressed");
     expectSameModel(text, digestOf("assimp/test_cube_compressed.x"));
-    SCOPED_TRACE("bat");
+}
+
+TEST(LoadModel, EncodingsOfTheSkinnedAnimatedBatGiveTheSameModel) {
+    TESSIVO_SKIP_WITHOUT_MODELS("dxsdk/bat.x", "dxsdk/bat_bin.x");
     expectSameModel(digestOf("dxsdk/bat.x"), digestOf("dxsdk/bat_bin.x"));
 }
 
 TEST(LoadModel, FirstKeyOfEveryAnimationIsItsFramePose) {
-    TESSIVO_SKIP_WITHOUT_MODELS("assimp/Testwuson.X", "dxsdk/bat.x");
     // Wuson_Bind holds rotation keys, bat's set matrix keys; either way the first key must rebuild
     // the frame matrix. A wrong rotation-key sign shows here as a mirrored rotation.
     struct Case {
@@ -282,6 +299,10 @@ TEST(LoadModel, FirstKeyOfEveryAnimationIsItsFramePose) {
         int animations;
     };
     for (const Case& c : {Case{"assimp/Testwuson.X", "Wuson_Bind", 39}, Case{"dxsdk/bat.x", "Anim-1", 45}}) {
+        if (!test::haveModel(c.file)) {
+            std::cout << test::missingModelLine(c.file) << ": that case is left out\n";
+            continue;
+        }
         SCOPED_TRACE(c.file);
         CAllocateHierarchy model;
         ASSERT_EQ(model.loadFromFile(scratchPath(c.file)), S_OK);
@@ -340,7 +361,7 @@ struct CraftedCase {
 };
 
 TEST(LoadModel, CraftedAndMalformedFilesLoadOrAreRefused) {
-    TESSIVO_SKIP_WITHOUT_MODELS("crafted/A_global_material_ref.x", "assimp/malformed/malformed_skinweights_oob.x");
+    // Without the shared folder malformed_skinweights_oob.x is missing, and refused as such.
     const CraftedCase cases[] = {
         {"crafted/A_global_material_ref.x", S_OK, 1, 1},
         {"crafted/B_skin_zero_weights.x", S_OK, 2, 1},

@@ -1,10 +1,13 @@
 #pragma once
-// Where the tests find real .X models. Files are named as under the optional shared folder
+// Where the tests find .X models. Files are named as under the optional shared folder
 // (../shared/testdata/models): "assimp/NAME" is taken from Debian's assimp-testmodels package
-// (/usr/share/assimp/models/X) when it has that file, anything else only from the shared folder.
-// A test that needs a file neither has skips with one line naming the missing folder.
+// (/usr/share/assimp/models/X) when it has that file; anything else from the shared folder, or
+// else from the models the build writes itself (build/testdata/models: the hand-written
+// "crafted/" cases). A test that needs a file none of them has skips with one line naming the
+// missing folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -15,6 +18,10 @@ namespace tessivo::test {
 
 inline std::filesystem::path sharedModelsDir() {
     return std::filesystem::path(TESSIVO_SHARED_DIR) / "testdata" / "models";
+}
+
+inline std::filesystem::path generatedModelsDir() {
+    return std::filesystem::path(TESSIVO_GENERATED_MODELS_DIR);
 }
 
 inline std::filesystem::path packageModelsDir() {
@@ -30,8 +37,12 @@ inline std::filesystem::path findModel(const std::string& relative) {
             return packaged;
         }
     }
-    const std::filesystem::path shared = sharedModelsDir() / relative;
-    return std::filesystem::is_regular_file(shared, ignored) ? shared : std::filesystem::path();
+    for (const std::filesystem::path& folder : {sharedModelsDir(), generatedModelsDir()}) {
+        if (std::filesystem::is_regular_file(folder / relative, ignored)) {
+            return folder / relative;
+        }
+    }
+    return {};
 }
 
 // Names under "generated/" are made in memory by the tests' own support, so they are always there.
@@ -41,8 +52,8 @@ inline bool haveModel(const std::string& relative) {
 
 // The one line a skipped test prints.
 inline std::string missingModelLine(const std::string& relative) {
-    return "needs " + relative + " from the shared test models, but " + sharedModelsDir().string() +
-           " is missing";
+    return "the optional shared test models folder " + sharedModelsDir().lexically_normal().string() +
+           " is missing (needs " + relative + ")";
 }
 
 // The first of the files that is nowhere, or an empty string when all are there.
@@ -55,26 +66,31 @@ inline std::string firstMissingModel(const std::vector<std::string>& files) {
     return "";
 }
 
-// Every model file either folder holds, as (shared-folder name, path); the shared folder's copy
-// wins where both have one.
+// Every model file the folders hold, as (shared-folder name, path as findModel finds it), sorted.
 inline std::vector<std::pair<std::string, std::filesystem::path>> allModelFiles() {
-    std::vector<std::pair<std::string, std::filesystem::path>> files;
+    std::vector<std::string> names;
     std::error_code ignored;
-    if (std::filesystem::is_directory(sharedModelsDir(), ignored)) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(sharedModelsDir())) {
-            if (entry.is_regular_file()) {
-                files.emplace_back(std::filesystem::relative(entry.path(), sharedModelsDir()).string(), entry.path());
+    for (const std::filesystem::path& folder : {sharedModelsDir(), generatedModelsDir()}) {
+        if (std::filesystem::is_directory(folder, ignored)) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+                if (entry.is_regular_file()) {
+                    names.push_back(std::filesystem::relative(entry.path(), folder).string());
+                }
             }
         }
     }
     if (std::filesystem::is_directory(packageModelsDir(), ignored)) {
         for (const auto& entry : std::filesystem::directory_iterator(packageModelsDir())) {
-            const std::string name = "assimp/" + entry.path().filename().string();
-            const std::filesystem::path shared = sharedModelsDir() / name;
-            if (entry.is_regular_file() && !std::filesystem::exists(shared, ignored)) {
-                files.emplace_back(name, entry.path());
+            if (entry.is_regular_file()) {
+                names.push_back("assimp/" + entry.path().filename().string());
             }
         }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<std::pair<std::string, std::filesystem::path>> files;
+    for (const std::string& name : names) {
+        files.emplace_back(name, findModel(name));
     }
     return files;
 }
