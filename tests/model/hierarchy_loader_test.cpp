@@ -1,8 +1,8 @@
 // The hierarchy loader's calls into an allocator: order, arguments, and clean-up on failure.
 #include "model_test_support.h"
+#include "model/hierarchy/hierarchy.h"
 #include "tests/support/test_models.h"
 #include "tools/modelgen/figure_generator.h"
-#include "platform/hierarchy/hierarchy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The generator against our reader: the records a generated figure was made from come back from
 // every encoding; each malformed case is refused; the textures decode to their tile colours.
 #include "platform/image/image.h"
-#include "platform/xfile/xfile.h"
+#include "model/xfile/xfile.h"
 #include "tools/modelgen/figure_generator.h"
 #include "tools/modelgen/malformed_models.h"
 #include "tools/modelgen/texture_files.h"
