@@ -1,6 +1,6 @@
 // The hierarchy loader's calls into an allocator: order, arguments, and clean-up on failure.
-#include "model_test_support.h"
 #include "model/hierarchy/hierarchy.h"
+#include "model_test_support.h"
 #include "tests/support/test_models.h"
 #include "tools/modelgen/figure_generator.h"
 
@@ -73,11 +73,7 @@ std::vector<unsigned char> sharedFile(const std::string& relative) {
 // A generated skinned figure of 30 bones (32 frames) with a rigid copy of its body on the root
 // frame, MSZIP-compressed binary: two containers, each with a DDS- and a TGA-textured material.
 std::vector<unsigned char> generatedFigureFile() {
-    modelgen::FigureSpec spec;
-    spec.vertices = 300;
-    spec.bones = 30;
-    spec.materials = 2;
-    spec.ddsTexture = true;
+    const modelgen::FigureSpec spec{.vertices = 300, .bones = 30, .materials = 2, .ddsTexture = true};
     modelgen::XModelRecord model = modelgen::generateFigure(spec).model;
     modelgen::XMeshRecord box = model.frames[0].children[1].meshes[0];
     box.name = "Box";

@@ -143,25 +143,26 @@ TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
 // driving only some bones) and no AnimTicksPerSecond, up to six bones a vertex, two materials whose
 // textures are a DDS and a TGA file beside it.
 TEST(LoadModel, GeneratedFiguresGiveTheirFramesSkinsSetsAndTextures) {
-    modelgen::FigureSpec spec;
-    spec.vertices = 400;
-    spec.bones = 12;
-    spec.influences = 6;
-    spec.ticksPerSecond = 0;
-    spec.animationSets = 4;
-    spec.partialLastSet = true;
-    spec.materials = 2;
-    spec.ddsTexture = true;
+    const modelgen::FigureSpec spec{.vertices = 400,
+                                    .bones = 12,
+                                    .influences = 6,
+                                    .animationSets = 4,
+                                    .partialLastSet = true,
+                                    .materials = 2,
+                                    .ddsTexture = true,
+                                    .ticksPerSecond = 0};
     const modelgen::GeneratedFigure figure = modelgen::generateFigure(spec);
     ScratchFolder folder;
     for (const auto& texture : figure.textures) {
         folder.addBytes(texture.name, texture.bytes);
     }
-    for (const modelgen::XEncoding& encoding :
-         {modelgen::XEncoding{modelgen::XFormat::Binary, true, false}, modelgen::XEncoding{modelgen::XFormat::Text, false, true}}) {
+    for (const modelgen::XEncoding& encoding : {modelgen::XEncoding{modelgen::XFormat::Binary, true, false},
+                                                modelgen::XEncoding{modelgen::XFormat::Text, false, true}}) {
         SCOPED_TRACE(modelgen::encodingName(encoding));
         CAllocateHierarchy model;
-        ASSERT_EQ(model.loadFromFile(folder.addBytes("figure.x", modelgen::encodeModel(figure.model, encoding))), S_OK);
+        ASSERT_EQ(
+            model.loadFromFile(folder.addBytes("figure.x", modelgen::encodeModel(figure.model, encoding))),
+            S_OK);
         EXPECT_EQ(frameCount(model.rootFrame), 14); // Root, Body and twelve bones
         const auto containers = containersOf(model);
         ASSERT_EQ(containers.size(), 1u);

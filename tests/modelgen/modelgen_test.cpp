@@ -1,7 +1,7 @@
 // The generator against our reader: the records a generated figure was made from come back from
 // every encoding; each malformed case is refused; the textures decode to their tile colours.
-#include "platform/image/image.h"
 #include "model/xfile/xfile.h"
+#include "platform/image/image.h"
 #include "tools/modelgen/figure_generator.h"
 #include "tools/modelgen/malformed_models.h"
 #include "tools/modelgen/texture_files.h"
@@ -19,16 +19,14 @@ xfile::XScene parse(const std::vector<std::uint8_t>& bytes) {
 }
 
 FigureSpec testSpec() {
-    FigureSpec spec;
-    spec.vertices = 200;
-    spec.bones = 9;
-    spec.influences = 3;
-    spec.animationSets = 3;
-    spec.keys = 5;
-    spec.partialLastSet = true;
-    spec.materials = 3;
-    spec.ddsTexture = true;
-    return spec;
+    return {.vertices = 200,
+            .bones = 9,
+            .influences = 3,
+            .animationSets = 3,
+            .keys = 5,
+            .partialLastSet = true,
+            .materials = 3,
+            .ddsTexture = true};
 }
 
 class EveryEncoding : public ::testing::TestWithParam<XEncoding> {};
@@ -108,7 +106,8 @@ TEST(GeneratedFigure, CompressedFormsSpanSeveralBlocks) {
     const xfile::XScene plain = parse(text);
     const xfile::XScene inflated = parse(tzip);
     ASSERT_EQ(inflated.rootFrames.size(), 1u);
-    EXPECT_EQ(inflated.rootFrames[0].children[1].meshes[0].faces, plain.rootFrames[0].children[1].meshes[0].faces);
+    EXPECT_EQ(inflated.rootFrames[0].children[1].meshes[0].faces,
+              plain.rootFrames[0].children[1].meshes[0].faces);
 }
 
 TEST(GeneratedFigure, DescribesItsSize) {
@@ -136,13 +135,14 @@ TEST_P(MalformedCases, AreRefusedWithAReason) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, MalformedCases, ::testing::ValuesIn(malformedModels()), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name) {
-        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Generated, MalformedCases, ::testing::ValuesIn(malformedModels()),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
 
 TEST(GeneratedTextures, DecodeToTheirTileColours) {
     for (const bool dds : {false, true}) {

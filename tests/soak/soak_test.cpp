@@ -75,13 +75,12 @@ void writeFigure(const SoakFigure& figure, TempDir& scene) {
                                         readTextFile(test::findModel("dxsdk/Tiny/Tiny_skin.dds").string())));
         return;
     }
-    modelgen::FigureSpec spec;
-    spec.vertices = 4000;
-    spec.bones = 35;
-    spec.animationSets = 4;
-    spec.partialLastSet = true;
-    spec.materials = 1;
-    spec.ddsTexture = true;
+    const modelgen::FigureSpec spec{.vertices = 4000,
+                                    .bones = 35,
+                                    .animationSets = 4,
+                                    .partialLastSet = true,
+                                    .materials = 1,
+                                    .ddsTexture = true};
     const modelgen::GeneratedFigure made = modelgen::generateFigure(spec);
     const std::vector<std::uint8_t> bytes =
         modelgen::encodeModel(made.model, {modelgen::XFormat::Binary, true, false});

@@ -32,7 +32,8 @@ inline std::filesystem::path packageModelsDir() {
 inline std::filesystem::path findModel(const std::string& relative) {
     std::error_code ignored;
     if (relative.rfind("assimp/", 0) == 0) {
-        const std::filesystem::path packaged = packageModelsDir() / std::filesystem::path(relative).filename();
+        const std::filesystem::path packaged =
+            packageModelsDir() / std::filesystem::path(relative).filename();
         if (std::filesystem::is_regular_file(packaged, ignored)) {
             return packaged;
         }
@@ -98,18 +99,18 @@ inline std::vector<std::pair<std::string, std::filesystem::path>> allModelFiles(
 } // namespace tessivo::test
 
 // Skips the current test (one line) when the model named as under the shared folder is nowhere.
-#define TESSIVO_SKIP_WITHOUT_MODEL(relative)                                                               \
-    do {                                                                                                   \
-        if (!::tessivo::test::haveModel(relative)) {                                                       \
-            GTEST_SKIP() << ::tessivo::test::missingModelLine(relative);                                   \
-        }                                                                                                  \
+#define TESSIVO_SKIP_WITHOUT_MODEL(relative)                                                                 \
+    do {                                                                                                     \
+        if (!::tessivo::test::haveModel(relative)) {                                                         \
+            GTEST_SKIP() << ::tessivo::test::missingModelLine(relative);                                     \
+        }                                                                                                    \
     } while (false)
 
 // The same for a table of files: the test runs only when every one of them is there.
-#define TESSIVO_SKIP_WITHOUT_MODELS(...)                                                                   \
-    do {                                                                                                   \
-        const std::string missingModel = ::tessivo::test::firstMissingModel({__VA_ARGS__});                \
-        if (!missingModel.empty()) {                                                                       \
-            GTEST_SKIP() << ::tessivo::test::missingModelLine(missingModel);                               \
-        }                                                                                                  \
+#define TESSIVO_SKIP_WITHOUT_MODELS(...)                                                                     \
+    do {                                                                                                     \
+        const std::string missingModel = ::tessivo::test::firstMissingModel({__VA_ARGS__});                  \
+        if (!missingModel.empty()) {                                                                         \
+            GTEST_SKIP() << ::tessivo::test::missingModelLine(missingModel);                                 \
+        }                                                                                                    \
     } while (false)

@@ -20,24 +20,20 @@ std::vector<std::uint8_t> generatedModel(const std::string& name) {
     if (dot == std::string::npos || !modelgen::parseEncodingName(name.substr(dot + 1), encoding)) {
         return {};
     }
-    modelgen::FigureSpec spec;
-    if (name.substr(0, dot) == "generated/figure") {
-        spec.vertices = 600;
-        spec.bones = 12;
-        spec.influences = 4;
-        spec.animationSets = 3;
-        spec.partialLastSet = true;
-        spec.materials = 3;
-        spec.ddsTexture = true;
-    } else if (name.substr(0, dot) == "generated/small") {
-        spec.vertices = 32;
-        spec.bones = 3;
-        spec.animationSets = 2;
-        spec.keys = 3;
-        spec.materials = 1;
-    } else {
+    const std::string kind = name.substr(0, dot);
+    if (kind != "generated/figure" && kind != "generated/small") {
         return {};
     }
+    const modelgen::FigureSpec spec =
+        kind == "generated/figure"
+            ? modelgen::FigureSpec{.vertices = 600,
+                                   .bones = 12,
+                                   .influences = 4,
+                                   .animationSets = 3,
+                                   .partialLastSet = true,
+                                   .materials = 3,
+                                   .ddsTexture = true}
+            : modelgen::FigureSpec{.vertices = 32, .bones = 3, .animationSets = 2, .keys = 3, .materials = 1};
     return modelgen::encodeModel(modelgen::generateFigure(spec).model, encoding);
 }
 

@@ -48,7 +48,8 @@ XMeshRecord bodyMesh(const FigureSpec& spec, std::vector<XMaterialRecord> materi
         const double radius = 10 + 2 * std::sin(along * 7);
         for (std::uint32_t s = 0; s < segments; ++s) {
             const double angle = 2 * pi * s / segments;
-            mesh.positions.push_back({radius * std::cos(angle), figureHeight * along, radius * std::sin(angle)});
+            mesh.positions.push_back(
+                {radius * std::cos(angle), figureHeight * along, radius * std::sin(angle)});
             mesh.normals.push_back({std::cos(angle), 0, std::sin(angle)});
             mesh.textureCoords.push_back({static_cast<double>(s) / segments, along});
         }
@@ -121,9 +122,9 @@ XAnimationSetRecord animationSet(const FigureSpec& spec, std::uint32_t set) {
             const double angle = amplitude * std::sin(phase + 0.7 * b + set);
             const double half = angle / 2;
             rotation.times.push_back(k * spec.ticksPerKey);
-            rotation.values.insert(rotation.values.end(), {std::cos(half), axis == 1 ? std::sin(half) : 0.0,
-                                                           axis == 2 ? std::sin(half) : 0.0,
-                                                           axis == 0 ? std::sin(half) : 0.0});
+            rotation.values.insert(rotation.values.end(),
+                                   {std::cos(half), axis == 1 ? std::sin(half) : 0.0,
+                                    axis == 2 ? std::sin(half) : 0.0, axis == 0 ? std::sin(half) : 0.0});
             position.times.push_back(k * spec.ticksPerKey);
             const double bob = b == 0 ? 2 * (1 - std::cos(phase)) : 0.0;
             position.values.insert(position.values.end(), {rest[0], rest[1] + bob, rest[2]});

@@ -8,13 +8,7 @@ namespace tessivo::modelgen {
 namespace {
 
 FigureSpec smallFigure() {
-    FigureSpec spec;
-    spec.vertices = 48;
-    spec.bones = 4;
-    spec.animationSets = 1;
-    spec.keys = 3;
-    spec.materials = 1;
-    return spec;
+    return {.vertices = 48, .bones = 4, .animationSets = 1, .keys = 3, .materials = 1};
 }
 
 XMeshRecord& bodyOf(XModelRecord& model) {
@@ -68,20 +62,22 @@ std::vector<MalformedModel> malformedModels() {
             add(name, fault, encoding, encodeModel(model, encoding));
         }
     };
-    recordCase("face_index_oob", "a face names the vertex one past the last",
-               [](XModelRecord& m) { bodyOf(m).faces[5][1] = static_cast<std::uint32_t>(bodyOf(m).positions.size()); });
+    recordCase("face_index_oob", "a face names the vertex one past the last", [](XModelRecord& m) {
+        bodyOf(m).faces[5][1] = static_cast<std::uint32_t>(bodyOf(m).positions.size());
+    });
     recordCase("normal_count_short", "MeshNormals holds fewer normals than its faces index",
                [](XModelRecord& m) { bodyOf(m).normals.resize(bodyOf(m).normals.size() / 2); });
-    recordCase("skin_vertex_oob", "a skin weight names a vertex past the last", [](XModelRecord& m) {
-        bodyOf(m).skin[1].vertices.back() = 100000;
-    });
-    recordCase("face_degenerate", "a face with two corners", [](XModelRecord& m) { bodyOf(m).faces[3].resize(2); });
+    recordCase("skin_vertex_oob", "a skin weight names a vertex past the last",
+               [](XModelRecord& m) { bodyOf(m).skin[1].vertices.back() = 100000; });
+    recordCase("face_degenerate", "a face with two corners",
+               [](XModelRecord& m) { bodyOf(m).faces[3].resize(2); });
 
     // Faults in the counts: more entries claimed than the file can hold.
     for (const XEncoding& encoding : {textEncoding, binaryEncoding, bzipEncoding}) {
         XTokens tokens = modelTokens(sound);
         integerAfter(tokens, "Mesh")->number = 4000000000.0;
-        add("huge_vertex_count", "the mesh claims four billion vertices", encoding, encodeX(tokens, encoding));
+        add("huge_vertex_count", "the mesh claims four billion vertices", encoding,
+            encodeX(tokens, encoding));
         XTokens keys = modelTokens(sound);
         integerAfter(keys, "AnimationKey")->number = 3; // a key type that does not exist
         add("unknown_key_type", "an AnimationKey of type 3", encoding, encodeX(keys, encoding));
@@ -121,13 +117,15 @@ std::vector<MalformedModel> malformedModels() {
         add("mszip_bad_signature", "the first block lacks its CK signature", encoding, signature);
         std::vector<std::uint8_t> small = good;
         put32(small, 16, 8);
-        add("mszip_total_below_header", "the total size claims 8 bytes, less than the header", encoding, small);
+        add("mszip_total_below_header", "the total size claims 8 bytes, less than the header", encoding,
+            small);
         std::vector<std::uint8_t> cut = good;
         cut.resize(16 + 4 + 4 + 2 + 20);
         add("mszip_cut_block", "the compressed data ends inside the first block", encoding, cut);
         std::vector<std::uint8_t> bigger = good;
         put16(bigger, 16 + 4, 65535);
-        add("mszip_block_too_big", "the first block claims more plain bytes than the total", encoding, bigger);
+        add("mszip_block_too_big", "the first block claims more plain bytes than the total", encoding,
+            bigger);
         std::vector<std::uint8_t> garbage = good;
         for (std::size_t at = 16 + 4 + 4 + 2; at < garbage.size(); ++at) {
             garbage[at] = static_cast<std::uint8_t>(at * 37 + 11);

@@ -9,7 +9,7 @@
 namespace tessivo::modelgen {
 
 struct MalformedModel {
-    std::string name; // e.g. "face_index_oob.binary"
+    std::string name;  // e.g. "face_index_oob.binary"
     std::string fault; // what is wrong, one line
     std::vector<std::uint8_t> bytes;
 };

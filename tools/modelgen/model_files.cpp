@@ -45,8 +45,8 @@ bool writeMalformedModels(const std::string& dir, std::string& error) {
 
 bool writeCraftedModels(const std::string& dir, std::string& error) {
     for (const CraftedModel& model : craftedModels()) {
-        if (!writeBytes(dir + "/" + model.name, std::vector<std::uint8_t>(model.text.begin(), model.text.end()),
-                        error)) {
+        if (!writeBytes(dir + "/" + model.name,
+                        std::vector<std::uint8_t>(model.text.begin(), model.text.end()), error)) {
             return false;
         }
     }

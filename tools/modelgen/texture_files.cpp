@@ -29,7 +29,8 @@ void tileBits(int seed, int tx, int ty, int& r5, int& g6, int& b5) {
 Rgb tileColour(int seed, int tx, int ty) {
     int r5, g6, b5;
     tileBits(seed, tx, ty, r5, g6, b5);
-    return {static_cast<std::uint8_t>((r5 << 3) | (r5 >> 2)), static_cast<std::uint8_t>((g6 << 2) | (g6 >> 4)),
+    return {static_cast<std::uint8_t>((r5 << 3) | (r5 >> 2)),
+            static_cast<std::uint8_t>((g6 << 2) | (g6 >> 4)),
             static_cast<std::uint8_t>((b5 << 3) | (b5 >> 2))};
 }
 

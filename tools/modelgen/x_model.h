@@ -40,12 +40,12 @@ struct XMeshRecord {
     std::string name;
     std::vector<Vec3> positions;
     std::vector<std::vector<std::uint32_t>> faces;
-    std::vector<Vec3> normals;                          // one per vertex, indexed by faces; empty: none
-    std::vector<Vec2> textureCoords;                    // one per vertex; empty: none
-    std::vector<XMaterialRecord> materials;             // empty: no MeshMaterialList
-    std::vector<std::uint32_t> faceMaterials;           // one per face
-    std::vector<std::string> materialReferences;        // names of global materials, after materials
-    std::vector<XSkinRecord> skin;                      // empty: not skinned
+    std::vector<Vec3> normals;                   // one per vertex, indexed by faces; empty: none
+    std::vector<Vec2> textureCoords;             // one per vertex; empty: none
+    std::vector<XMaterialRecord> materials;      // empty: no MeshMaterialList
+    std::vector<std::uint32_t> faceMaterials;    // one per face
+    std::vector<std::string> materialReferences; // names of global materials, after materials
+    std::vector<XSkinRecord> skin;               // empty: not skinned
 };
 
 struct XFrameRecord {

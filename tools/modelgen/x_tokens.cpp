@@ -312,8 +312,9 @@ std::vector<std::uint8_t> compressMsZip(const std::vector<std::uint8_t>& body, s
 }
 
 std::vector<std::uint8_t> encodeX(const XTokens& body, const XEncoding& encoding) {
-    std::vector<std::uint8_t> plain = encoding.format == XFormat::Text ? encodeXText(body, encoding.doubles)
-                                                                       : encodeXBinary(body, encoding.doubles);
+    std::vector<std::uint8_t> plain = encoding.format == XFormat::Text
+                                          ? encodeXText(body, encoding.doubles)
+                                          : encodeXBinary(body, encoding.doubles);
     std::vector<std::uint8_t> out;
     append(out, xHeader(encoding));
     const std::vector<std::uint8_t> rest = encoding.compressed ? compressMsZip(plain) : std::move(plain);

@@ -20,9 +20,11 @@ namespace {
 using namespace tessivo::modelgen;
 
 int usage() {
-    std::fprintf(stderr, "usage: tessivo-modelgen figure OUT.x [--vertices N] [--bones N] [--influences N] "
-                         "[--sets N] [--keys N] [--partial-last-set] [--materials N] [--dds] [--prefix NAME] "
-                         "[--encoding NAME]\n       tessivo-modelgen malformed DIR\n       tessivo-modelgen crafted DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: tessivo-modelgen figure OUT.x [--vertices N] [--bones N] [--influences N] "
+        "[--sets N] [--keys N] [--partial-last-set] [--materials N] [--dds] [--prefix NAME] "
+        "[--encoding NAME]\n       tessivo-modelgen malformed DIR\n       tessivo-modelgen crafted DIR\n");
     return 2;
 }
 
@@ -73,7 +75,8 @@ int figureCommand(int argc, char** argv) {
         std::fprintf(stderr, "tessivo-modelgen: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s: %s, %s\n", argv[2], encodingName(encoding).c_str(), describeFigure(figure.model).c_str());
+    std::printf("%s: %s, %s\n", argv[2], encodingName(encoding).c_str(),
+                describeFigure(figure.model).c_str());
     return 0;
 }
 
