@@ -22,7 +22,6 @@ using testing::containersOf;
 using testing::forEachFrame;
 using testing::frameCount;
 using testing::ScratchFolder;
-using testing::sharedModels;
 
 // Every shared model file and picture, enciphered once under its own name, same layout.
 ScratchFolder& enciphered() {

@@ -10,10 +10,6 @@
 
 namespace tessivo::testing {
 
-std::filesystem::path sharedModels() {
-    return std::filesystem::path(TESSIVO_SHARED_DIR) / "testdata" / "models";
-}
-
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessivo-model-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the model tests: a scratch folder that holds enciphered copies of the shared model
+// Helpers of the model tests: a scratch folder that holds enciphered copies of the test model
 // files (so loads go through the real asset path), and walks over loaded frame trees.
 #include "model/allocate_hierarchy.h"
 
@@ -9,9 +9,6 @@
 #include <vector>
 
 namespace tessivo::testing {
-
-// The shared test models folder.
-std::filesystem::path sharedModels();
 
 // A fresh folder under the system's temp folder, removed with everything in it at destruction.
 class ScratchFolder {
