@@ -53,8 +53,13 @@ inline bool haveModel(const std::string& relative) {
 
 // The one line a skipped test prints.
 inline std::string missingModelLine(const std::string& relative) {
-    return "the optional shared test models folder " + sharedModelsDir().lexically_normal().string() +
-           " is missing (needs " + relative + ")";
+    const std::string shared =
+        "the optional shared test models folder " + sharedModelsDir().lexically_normal().string();
+    if (relative.rfind("assimp/", 0) == 0) {
+        return "the assimp-testmodels folder " + packageModelsDir().string() +
+               " (scripts/install-deps) and " + shared + " are missing (needs " + relative + ")";
+    }
+    return shared + " is missing (needs " + relative + ")";
 }
 
 // The first of the files that is nowhere, or an empty string when all are there.
