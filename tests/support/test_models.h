@@ -55,7 +55,8 @@ inline bool haveModel(const std::string& relative) {
 inline std::string missingModelLine(const std::string& relative) {
     const std::string shared =
         "the optional shared test models folder " + sharedModelsDir().lexically_normal().string();
-    if (relative.rfind("assimp/", 0) == 0) {
+    std::error_code ignored;
+    if (relative.rfind("assimp/", 0) == 0 && !std::filesystem::is_directory(packageModelsDir(), ignored)) {
         return "the assimp-testmodels folder " + packageModelsDir().string() +
                " (scripts/install-deps) and " + shared + " are missing (needs " + relative + ")";
     }
