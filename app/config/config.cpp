@@ -9,8 +9,16 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "platform/message_box/message_box.h"
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <system_error>
 
 namespace tessivo {
 namespace {
@@ -70,6 +78,11 @@ void readKeys(lua_State* L, AppConfig& config) {
     }
     lua_pop(L, 1);
 
+    if (pushGlobal(L, "drawUntextured") == LUA_TBOOLEAN) {
+        config.drawUntextured = lua_toboolean(L, -1) != 0;
+    }
+    lua_pop(L, 1);
+
     if (pushGlobal(L, "assetKeySuffix") == LUA_TSTRING) {
         std::size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);
@@ -79,6 +92,31 @@ void readKeys(lua_State* L, AppConfig& config) {
         }
     }
     lua_pop(L, 1);
+}
+
+// Compiles the settings file like luaL_loadfile (a first line starting with '#' is skipped), but
+// refuses precompiled chunks: Lua 5.1 does not check their code. On failure the message is on the
+// stack, naming the file and, for a syntax error, the line.
+int loadConfigChunk(lua_State* L, const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::error_code error;
+    if (!file || std::filesystem::is_directory(path, error)) {
+        const std::string folder = std::filesystem::current_path(error).string();
+        lua_pushstring(L, ("cannot open " + path + " in " + folder + ": " + std::strerror(errno)).c_str());
+        return LUA_ERRFILE;
+    }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t start = 0;
+    if (!text.empty() && text[0] == '#') {
+        start = text.find('\n');
+        start = start == std::string::npos ? text.size() : start; // the line end stays: lines keep their numbers
+    }
+    if (start < text.size() && text[start] == LUA_SIGNATURE[0]) {
+        lua_pushstring(L, (path + " is precompiled: only Lua source is read").c_str());
+        return LUA_ERRSYNTAX;
+    }
+    const std::string chunkName = "@" + path;
+    return luaL_loadbuffer(L, text.data() + start, text.size() - start, chunkName.c_str());
 }
 
 } // namespace
@@ -102,7 +140,12 @@ AppConfig readConfig(const std::string& path, bool writeEventLog) {
     if (!L) {
         return config;
     }
-    if (luaL_loadfile(L, path.c_str()) == 0) {
+    if (loadConfigChunk(L, path) != 0) {
+        if (writeEventLog) {
+            // Nothing is logged for it: every setting keeps its default and the run goes on.
+            reportProblem(std::string(lua_tostring(L, -1)) + " (every setting keeps its default)");
+        }
+    } else {
         if (writeEventLog) {
             writeLog("INFO: read config.lua...");
         }

@@ -13,6 +13,7 @@ struct AppConfig {
     int windowHeight = 480;
     std::string scriptName;     // empty until config.lua has run; then "ar.dat" or `script`
     std::string assetKeySuffix; // `assetKeySuffix` when it was 3 printable ASCII characters, else empty
+    bool drawUntextured = false; // `drawUntextured` (a boolean): draw subsets without texture in their colours
 };
 
 // The longest main-script name kept; longer `script` values are cut.
@@ -20,8 +21,9 @@ inline constexpr std::size_t maxScriptNameLength = 255;
 
 // Reads the settings file at path into an AppConfig. The chunk runs in a Lua state without the
 // standard libraries and unprotected: an error while it runs ends the process (message on stderr,
-// exit status 1). A missing or uncompilable file leaves every field at its default. With
-// writeEventLog set, "INFO: read config.lua..." and "OK\n\n" go to the event log around the run.
+// exit status 1). A missing, uncompilable or precompiled file leaves every field at its default.
+// With writeEventLog set, "INFO: read config.lua..." and "OK\n\n" go to the event log around the
+// run, and a file that cannot be used is reported (standard error, box) with its name and line.
 // A valid `assetKeySuffix` also becomes the process-wide asset key suffix.
 AppConfig readConfig(const std::string& path, bool writeEventLog = false);
 

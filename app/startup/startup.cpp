@@ -6,11 +6,14 @@
 #include "app/lifecycle/lifecycle.h"
 #include "app/startup/camera_list.h"
 #include "platform/framework/framework.h"
+#include "model/untextured_subsets.h"
 #include "platform/message_box/message_box.h"
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -32,6 +35,29 @@ std::optional<std::string> pickWorkingDirectory(int argc, char** argv) {
     return std::string(buffer);
 }
 
+bool looksLikeSwitch(const std::string& argument) {
+    return !argument.empty() && argument[0] == '-';
+}
+
+std::string currentDirectoryText() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("the current folder");
+}
+
+// A window needs a positive size; config.lua's resolution (or screenX, screenY) may give none,
+// and the run would then end without a word.
+void reportUnusableWindowSize(const AppConfig& config) {
+    const FrameworkSwitches& switches = frameworkSwitches();
+    const int width = switches.width > 0 ? switches.width : config.windowWidth;
+    const int height = switches.height > 0 ? switches.height : config.windowHeight;
+    if (width > 0 && height > 0) {
+        return;
+    }
+    reportProblem("the window size " + std::to_string(width) + " x " + std::to_string(height) +
+                  " is not usable: config.lua's resolution (or screenX and screenY) must give a width and "
+                  "a height above 0");
+}
+
 } // namespace
 
 int runApplication(int argc, char** argv) {
@@ -46,12 +72,16 @@ int runApplication(int argc, char** argv) {
     if (!workingDirectory || workingDirectory->size() > maxWorkingDirectoryBytes) {
         return 0;
     }
-    if (chdir(workingDirectory->c_str()) != 0) {
-        // Not fatal: the current directory then stays the scene folder.
+    if (chdir(workingDirectory->c_str()) != 0 && !looksLikeSwitch(*workingDirectory)) {
+        // Not fatal: the current directory then stays the scene folder. But a mistyped folder
+        // would otherwise show only a failed script load. (Two switches alone are no folder.)
+        reportProblem("cannot change to the scene folder " + *workingDirectory + ": " + std::strerror(errno) +
+                      " (looking in " + currentDirectoryText() + " instead)");
     }
 
     setRunConfig(readConfig("config.lua", true));
     const AppConfig& config = runConfig();
+    setDrawUntexturedSubsets(config.drawUntextured);
 
     setDeviceCreatedCallback(onDeviceCreated, nullptr);
     setDeviceResetCallback(onDeviceReset, nullptr);
@@ -68,6 +98,7 @@ int runApplication(int argc, char** argv) {
         return 0;
     }
     setCursorSettings(true, true);
+    reportUnusableWindowSize(config);
     createWindow("Tessivo", -1, -1, config.windowWidth, config.windowHeight);
     createDevice(0, config.windowed, config.windowWidth, config.windowHeight, isDeviceAcceptable,
                  modifyDeviceSettings, nullptr);

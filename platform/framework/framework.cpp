@@ -479,6 +479,10 @@ void shutdownFramework(int exitCode) {
     state.loopEnded = true;
 }
 
+bool shutdownPending() {
+    return state.pendingShutdown;
+}
+
 void destroyWindow() {
     if (!state.window) {
         return;

@@ -151,6 +151,9 @@ inline constexpr int exitCodeNoDevice = 2;
 // the teardown waits until that callback has returned.
 void shutdownFramework(int exitCode = 0);
 
+// True when a shutdown (a close request, a quit) waits for the device-created callback to return.
+bool shutdownPending();
+
 // Destroys the window (and the device on it); the message procedure then sees MessageCode::destroy.
 // Inside the device-created callback this waits, as shutdownFramework does.
 void destroyWindow();

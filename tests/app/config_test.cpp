@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <climits>
 #include <limits>
 #include <string>
@@ -20,6 +22,7 @@ struct ConfigCase {
     int windowWidth;
     int windowHeight;
     std::string scriptName;
+    bool drawUntextured = false;
 };
 
 void PrintTo(const ConfigCase& c, std::ostream* os) {
@@ -39,6 +42,7 @@ TEST_P(ConfigTable, ReadsKeysWithTheirTypeTests) {
     EXPECT_EQ(config.windowWidth, c.windowWidth);
     EXPECT_EQ(config.windowHeight, c.windowHeight);
     EXPECT_EQ(config.scriptName, c.scriptName);
+    EXPECT_EQ(config.drawUntextured, c.drawUntextured);
 }
 
 const std::string longName(300, 'n');
@@ -69,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"scriptTableIgnored", "script = {}", true, 640, 480, 640, 480, "ar.dat"},
         ConfigCase{"scriptCutTo255", "script = '" + longName + "'", true, 640, 480, 640, 480,
                    std::string(255, 'n')},
-        ConfigCase{"uncompilableKeepsDefaults", "resolution = {800, 600", true, 640, 480, 640, 480, ""}),
+        ConfigCase{"uncompilableKeepsDefaults", "resolution = {800, 600", true, 640, 480, 640, 480, ""},
+        ConfigCase{"firstLineCommentSkipped", "#!/usr/bin/lua\nresolution = {800, 600}", true, 800, 600, 800, 600,
+                   "ar.dat"},
+        ConfigCase{"drawUntextured", "drawUntextured = true", true, 640, 480, 640, 480, "ar.dat", true},
+        ConfigCase{"drawUntexturedNotBoolean", "drawUntextured = 1", true, 640, 480, 640, 480, "ar.dat", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Config, MissingFileKeepsEveryDefault) {
@@ -77,6 +85,28 @@ TEST(Config, MissingFileKeepsEveryDefault) {
     EXPECT_TRUE(config.windowed);
     EXPECT_EQ(config.windowWidth, 640);
     EXPECT_EQ(config.scriptName, "");
+}
+
+TEST(Config, PrecompiledFileIsRefusedLikeAnUncompilableOne) {
+    // Lua 5.1 does not check precompiled code: settings are read from source only.
+    lua_State* L = luaL_newstate();
+    ASSERT_EQ(luaL_loadstring(L, "resolution = {800, 600}"), 0);
+    std::string bytecode;
+    lua_dump(
+        L,
+        [](lua_State*, const void* bytes, std::size_t size, void* out) {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+            return 0;
+        },
+        &bytecode);
+    lua_close(L);
+    test::TempDir dir;
+    for (const std::string& text : {bytecode, "#!/usr/bin/lua\n" + bytecode}) {
+        ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), text));
+        const AppConfig config = readConfig(dir.file("config.lua"));
+        EXPECT_EQ(config.captureWidth, 640);
+        EXPECT_EQ(config.scriptName, "");
+    }
 }
 
 TEST(Config, AssetKeySuffixTakenOnlyWhenValid) {

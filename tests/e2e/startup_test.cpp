@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,59 @@ TEST(Startup, UnwritableLogWarnsAndTheProgramRunsOn) {
         runTessivo(scene.path(), {"-quitafterframe:3", "-noerrormsgboxes", "-dumpframes:2:" + scene.path()});
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(contains(run.err, "Warning\nログファイルの作成に失敗しました\n")) << run.err;
+    // One box per run, not one per line; the lines themselves go to standard error.
+    EXPECT_EQ(countOf(run.err, "Warning\nログファイルの作成に失敗しました\n"), 1u) << run.err;
+    EXPECT_TRUE(contains(run.err, "INFO: Rener Loop 2\n")) << run.err;
+    EXPECT_TRUE(contains(run.err, "Application exit gracefully\n")) << run.err;
     EXPECT_FALSE(readPicture(scene.file("frame-2.png")).empty());
+}
+
+TEST(Startup, FailuresBeforeTheScriptRunsNameTheirCause) {
+    TESSIVO_REQUIRE_DISPLAY();
+    // Each ends as before (same log lines, same status); one line on standard error says why.
+    struct Case {
+        const char* what;
+        const char* config;              // null: no config.lua
+        std::vector<std::string> args;   // "SCENE" stands for the scene folder
+        std::string said;                // on standard error; "FOLDER" stands for the scene folder
+        int exitCode;
+    };
+    const std::vector<std::string> quick{"-noerrormsgboxes", "-quitafterframe:2"};
+    const Case cases[] = {
+        {"no config.lua", nullptr, quick, "tessivo: cannot open config.lua in FOLDER: No such file or directory", 2},
+        {"syntax error", "resolution = {320, 240\n", quick,
+         "tessivo: config.lua:2: '}' expected (to close '{' at line 1) near '<eof>'", 2},
+        {"precompiled", "\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", quick,
+         "tessivo: config.lua is precompiled: only Lua source is read", 2},
+        // Exactly two arguments: the first is the scene folder. Here the current folder has no
+        // main script, so the run ends after the failed load.
+        {"mistyped folder", "resolution = {320, 240}\nscript = 'none.dat'\n", {"nosuch", "-noerrormsgboxes"},
+         "tessivo: cannot change to the scene folder nosuch: No such file or directory (looking in FOLDER instead)", 2},
+        {"zero size", "resolution = {0, 0}\n", quick, "tessivo: the window size 0 x 0 is not usable", 2},
+        {"negative size", "resolution = {320, 240}\nscreenY = -240\n", quick,
+         "tessivo: the window size 320 x -240 is not usable", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir scene;
+        ASSERT_TRUE(writeScene(scene.path(), "", "function init() end\nfunction main() end\n"));
+        std::filesystem::remove(scene.file("config.lua"));
+        if (c.config) {
+            ASSERT_TRUE(writeTextFile(scene.file("config.lua"), c.config));
+        }
+        const std::vector<std::string>& args = c.args;
+        const RunResult run = runTessivo(scene.path(), args, 30.0);
+        ASSERT_TRUE(run.exited) << run.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        std::string said = c.said;
+        if (const std::size_t at = said.find("FOLDER"); at != std::string::npos) {
+            said.replace(at, 6, scene.path());
+        }
+        EXPECT_TRUE(contains(run.err, said)) << run.err;
+        const std::vector<std::string> lines = readLogLines(scene.path());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), lastLine);
+    }
 }
 
 TEST(Startup, RunsFramesInTheWindowAndEndsGracefully) {
