@@ -5,9 +5,11 @@
 #include "app/frame_cycle/frame_cycle.h"
 #include "app/lifecycle/lifecycle.h"
 #include "app/startup/camera_list.h"
+#include "app/startup/command_line.h"
 #include "platform/framework/framework.h"
 #include "model/untextured_subsets.h"
 #include "platform/message_box/message_box.h"
+#include "tracking/tracking_context.h"
 
 #include <unistd.h>
 
@@ -22,21 +24,17 @@ namespace {
 
 void doNothingOnFrameMove(double, float, void*) {}
 
-// The scene folder: the first argument when exactly two follow the program name, else the
-// current directory. None when the current directory cannot be read into 260 bytes.
-std::optional<std::string> pickWorkingDirectory(int argc, char** argv) {
-    if (argc == 3) {
-        return std::string(argv[1]);
+// The scene folder: the first argument when it names one (or is no switch), else the current
+// directory. None when the current directory cannot be read into 260 bytes.
+std::optional<std::string> pickWorkingDirectory(const CommandLine& line) {
+    if (line.scene != SceneChoice::currentDirectory) {
+        return line.scenePath;
     }
     char buffer[260];
     if (!getcwd(buffer, sizeof buffer)) {
         return std::nullopt;
     }
     return std::string(buffer);
-}
-
-bool looksLikeSwitch(const std::string& argument) {
-    return !argument.empty() && argument[0] == '-';
 }
 
 std::string currentDirectoryText() {
@@ -61,6 +59,11 @@ void reportUnusableWindowSize(const AppConfig& config) {
 } // namespace
 
 int runApplication(int argc, char** argv) {
+    const CommandLine line = readCommandLine(argc, argv);
+    if (line.helpRequested) {
+        std::fputs(viewerUsageText, stdout);
+        return 0;
+    }
     // Scripted runs must never wait on a box, not even on the log's own warning before the
     // framework reads its switches.
     if (parseFrameworkSwitches(argc, argv).noErrorMessageBoxes) {
@@ -68,19 +71,27 @@ int runApplication(int argc, char** argv) {
     }
     writeLog("CATS: How are you gentlemen !!\n");
 
-    const std::optional<std::string> workingDirectory = pickWorkingDirectory(argc, argv);
+    const std::optional<std::string> workingDirectory = pickWorkingDirectory(line);
     if (!workingDirectory || workingDirectory->size() > maxWorkingDirectoryBytes) {
         return 0;
     }
-    if (chdir(workingDirectory->c_str()) != 0 && !looksLikeSwitch(*workingDirectory)) {
-        // Not fatal: the current directory then stays the scene folder. But a mistyped folder
-        // would otherwise show only a failed script load. (Two switches alone are no folder.)
+    if (line.scene == SceneChoice::notAFolder) {
+        // Running the current directory instead would show some other scene, or none, silently.
+        reportProblem("'" + line.scenePath + "' is not a folder; the first argument names the scene folder "
+                      "(tessivo --help)");
+        writeLog("Application exit gracefully\n", false);
+        return exitCodeNoDevice;
+    }
+    if (chdir(workingDirectory->c_str()) != 0) {
+        // A folder that cannot be entered (no permission): the current directory stays the scene.
         reportProblem("cannot change to the scene folder " + *workingDirectory + ": " + std::strerror(errno) +
                       " (looking in " + currentDirectoryText() + " instead)");
     }
 
     setRunConfig(readConfig("config.lua", true));
     const AppConfig& config = runConfig();
+    trackingContext().stablePoses = config.stablePoses;
+    trackingContext().refineMarkers = config.refineMarkers;
     setDrawUntexturedSubsets(config.drawUntextured);
 
     setDeviceCreatedCallback(onDeviceCreated, nullptr);
