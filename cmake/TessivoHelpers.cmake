@@ -19,10 +19,11 @@ function(tessivo_add_subdirs)
   endforeach()
 endfunction()
 
-# tessivo_test(NAME LIBS ...): one GoogleTest program from the .cpp files of the current folder,
-# registered with ctest test by test.
+# tessivo_test(NAME LIBS ... [LABELS ...] [RUN_SERIAL]): one GoogleTest program from the .cpp files
+# of the current folder, registered with ctest test by test; RUN_SERIAL keeps its tests from running
+# alongside any other test (for measurements such as resident memory).
 function(tessivo_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "" "LIBS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   # Every test program has the shared temporary folder, asset writer and WAV writer (tests/support).
@@ -30,6 +31,12 @@ function(tessivo_test name)
   target_compile_definitions(${name} PRIVATE
     TESSIVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TESSIVO_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    TESSIVO_SHARED_DIR="${TESSIVO_SHARED_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+    TESSIVO_SHARED_DIR="${TESSIVO_SHARED_DIR}"
+    TESSIVO_ASSIMP_MODELS_DIR="${TESSIVO_ASSIMP_MODELS_DIR}"
+    TESSIVO_GENERATED_MODELS_DIR="${TESSIVO_GENERATED_MODELS_DIR}")
+  set(serial FALSE)
+  if(ARG_RUN_SERIAL)
+    set(serial TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial})
 endfunction()

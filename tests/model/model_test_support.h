@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the model tests: a scratch folder that holds enciphered copies of the shared model
+// Helpers of the model tests: a scratch folder that holds enciphered copies of the test model
 // files (so loads go through the real asset path), and walks over loaded frame trees.
 #include "model/allocate_hierarchy.h"
 #include "tests/support/temp_folder.h"
@@ -11,9 +11,6 @@
 
 namespace tessivo::testing {
 
-// The shared test models folder.
-std::filesystem::path sharedModels();
-
 // The shared temporary folder with the model tests' ways of filling it with enciphered files.
 class ScratchFolder {
 public:
@@ -23,7 +20,7 @@ public:
     // path inside the folder ('/' separated, folders made as needed). Returns the full path.
     std::string addBytes(const std::string& name, const std::vector<unsigned char>& bytes,
                          const std::string& keyName = "");
-    // The same for a file under the shared models folder.
+    // The same for a model file named as under the shared models folder (tests/support/test_models.h).
     std::string addShared(const std::string& sharedRelative, const std::string& name,
                           const std::string& keyName = "");
     // The same for text.

@@ -1,14 +1,49 @@
 #include "xfile_test_support.h"
 
+#include "tests/support/test_models.h"
+#include "tools/modelgen/figure_generator.h"
+#include "tools/modelgen/model_files.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
 namespace tessivo::xfile::testing {
 
+namespace {
+
+// "generated/figure.ENCODING": a skinned figure with several animation sets (one partial), three
+// materials and a DDS texture; "generated/small.ENCODING": a small one for exhaustive damage.
+std::vector<std::uint8_t> generatedModel(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    modelgen::XEncoding encoding;
+    if (dot == std::string::npos || !modelgen::parseEncodingName(name.substr(dot + 1), encoding)) {
+        return {};
+    }
+    const std::string kind = name.substr(0, dot);
+    if (kind != "generated/figure" && kind != "generated/small") {
+        return {};
+    }
+    const modelgen::FigureSpec spec =
+        kind == "generated/figure"
+            ? modelgen::FigureSpec{.vertices = 600,
+                                   .bones = 12,
+                                   .influences = 4,
+                                   .animationSets = 3,
+                                   .partialLastSet = true,
+                                   .materials = 3,
+                                   .ddsTexture = true}
+            : modelgen::FigureSpec{.vertices = 32, .bones = 3, .animationSets = 2, .keys = 3, .materials = 1};
+    return modelgen::encodeModel(modelgen::generateFigure(spec).model, encoding);
+}
+
+} // namespace
+
 std::vector<std::uint8_t> readModelFile(const std::string& relativePath) {
-    std::ifstream file(std::string(TESSIVO_SHARED_DIR) + "/testdata/models/" + relativePath,
-                       std::ios::binary);
+    if (relativePath.rfind("generated/", 0) == 0) {
+        return generatedModel(relativePath);
+    }
+    std::ifstream file(tessivo::test::findModel(relativePath), std::ios::binary);
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)),
                                      std::istreambuf_iterator<char>());
 }
