@@ -21,15 +21,12 @@
 namespace tessivo {
 namespace {
 
-// The background texture for this frame: the flipped picture as 32-bit blue, green, red, unused.
-GfxTextureRef makeBackgroundTexture(const cv::Mat& background, int width, int height) {
-    // One level: only level 0 is ever filled and the sprite draws it unscaled.
-    GfxTextureRef texture = createTexture(width, height, false);
-    GfxLockedRect locked;
-    if (texture && !gfxFailed(lockTexture(*texture, locked))) {
-        fillBgrx(background, width, height, locked.bits, static_cast<std::size_t>(locked.pitch));
-        unlockTexture(*texture);
-    }
+// The background texture for this frame: the session's streamed texture refilled from the work
+// image's rows as they are (bottom-up); the sprite turns them upright as it draws.
+GfxTextureRef fillBackgroundTexture(const cv::Mat& work) {
+    GfxTextureRef texture = sessionBackgroundTexture(work.cols, work.rows);
+    if (texture && gfxFailed(updateStreamedTexture(*texture, work.data, work.step[0], true)))
+        texture.reset();
     return texture;
 }
 
@@ -65,10 +62,9 @@ int runFrame(lua_State* state, Device&, int, int, float focalLength, float elaps
     markPhase(timer, FramePhase::grab);
     if (picture) {
         const cv::Mat cameraFrame = wrapCameraFrame(picture->pixels, picture->width, picture->height);
-        cv::Mat work = makeWorkImage(cameraFrame, viewport.width, viewport.height);
+        const cv::Mat work = makeWorkImage(cameraFrame, viewport.width, viewport.height);
         markPhase(timer, FramePhase::work);
-        backgroundTexture =
-            makeBackgroundTexture(makeBackgroundPicture(work), viewport.width, viewport.height);
+        backgroundTexture = fillBackgroundTexture(work);
         markPhase(timer, FramePhase::texture);
         if (trackMarkers(work) == TrackingOutcome::detectionError) {
             // Outside any protected call on purpose: the process ends through Lua's panic path.

@@ -254,7 +254,16 @@ std::map<std::string, double> phaseMeans(const std::string& err) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--scenes") {
+        // Only the scenes, for running the viewer by hand (e.g. comparing dumped frames).
+        for (int method = 0; method < 2; ++method) {
+            if (!makeScene(fs::path(argv[2]) / ("method" + std::to_string(method)), method)) {
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "frame_bench: needs an X display; run it under xvfb-run\n");
         return 1;

@@ -23,6 +23,11 @@ void uploadTexture(GfxTexture& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture.levels - 1);
     if (texture.format == GfxTextureFormat::R32F) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, texture.width, texture.height, 0, GL_RED, GL_FLOAT, nullptr);
+    } else if (texture.streamed) {
+        // Storage only; updateStreamedTexture fills it. The 4th byte of a BGRX texel is 0.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ZERO);
     } else {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -94,6 +99,31 @@ GfxTextureRef createRenderTargetTexture(int width, int height) {
     texture->format = GfxTextureFormat::R32F;
     texture->renderTarget = true;
     return texture;
+}
+
+GfxTextureRef createStreamedTexture(int width, int height) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto texture = std::make_shared<GfxTexture>();
+    texture->width = width;
+    texture->height = height;
+    texture->streamed = true;
+    return texture;
+}
+
+GfxResult updateStreamedTexture(GfxTexture& texture, const std::uint8_t* bgr, std::size_t stride,
+                                bool bottomUp) {
+    if (!texture.streamed || bgr == nullptr || stride < static_cast<std::size_t>(texture.width) * 3 ||
+        stride % 3 != 0)
+        return kGfxFail;
+    glBindTexture(GL_TEXTURE_2D, textureGlName(texture));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(stride / 3));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width, texture.height, GL_BGR, GL_UNSIGNED_BYTE, bgr);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    texture.rowsBottomUp = bottomUp;
+    return kGfxOk;
 }
 
 GfxResult lockTexture(GfxTexture& texture, GfxLockedRect& out) {

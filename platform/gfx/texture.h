@@ -29,6 +29,10 @@ struct GfxTexture {
     std::vector<std::uint8_t> pixels; // level 0, width * 4 bytes per row, top row first
     bool locked = false;
     bool dirty = true; // the CPU pixels changed since the last upload
+    // Streamed: no CPU pixels; every update goes straight from the caller's 3-byte BGR rows into
+    // the GL texture, whose storage keeps its size and format. Alpha reads 0.
+    bool streamed = false;
+    bool rowsBottomUp = false; // level 0's first row is the bottom of the picture (drawing turns it)
     GLuint glName = 0; // 0 until first use
 
     GfxTexture() = default;
@@ -65,6 +69,16 @@ GfxResult createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t l
 
 // A new one-level single-channel 32-bit float texture to render into (the shadow map).
 GfxTextureRef createRenderTargetTexture(int width, int height);
+
+// A new one-level width x height texture for a picture replaced every frame (the camera
+// background): see updateStreamedTexture. Null for a non-positive size. Any thread.
+GfxTextureRef createStreamedTexture(int width, int height);
+
+// Replaces all of a streamed texture's level 0 with width x height pixels of 3 bytes (blue, green,
+// red) whose rows lie `stride` bytes apart, the bottom row first when bottomUp. The GL pixel
+// transfer expands and places the rows; nothing is copied on the CPU side. GL thread only.
+GfxResult updateStreamedTexture(GfxTexture& texture, const std::uint8_t* bgr, std::size_t stride,
+                                bool bottomUp);
 
 // Locks level 0 for writing. Fails for render targets and textures already locked.
 GfxResult lockTexture(GfxTexture& texture, GfxLockedRect& out);

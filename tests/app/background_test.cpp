@@ -18,17 +18,18 @@ std::vector<std::uint8_t> cameraBuffer(int width, int height) {
     return pixels;
 }
 
-TEST(Background, CameraFrameWrapsTheBufferAndWorkImageCopiesIt) {
+TEST(Background, WorkImageAtTheCameraSizeIsTheCameraBufferItself) {
     std::vector<std::uint8_t> pixels = cameraBuffer(8, 6);
     const cv::Mat frame = wrapCameraFrame(pixels.data(), 8, 6);
     EXPECT_EQ(frame.data, pixels.data());
     const cv::Mat work = makeWorkImage(frame, 8, 6);
-    EXPECT_NE(work.data, pixels.data());
-    pixels[0] = 77; // the camera refills its buffer: the frame's work image must not change
-    EXPECT_EQ(work.at<cv::Vec3b>(0, 0)[0], 0);
+    EXPECT_EQ(work.data, pixels.data()); // no copy: nothing writes the work image
+    EXPECT_EQ(work.step[0], 8u * 3u);
 }
 
-TEST(Background, FlippedPictureHasTheTopFirstAtEverySize) {
+// At every viewport size the work image keeps the camera's row order (bottom-up) for tracking and
+// for the background texture, which the sprite turns upright.
+TEST(Background, WorkImageKeepsTheCameraRowOrderAtEverySize) {
     struct Case {
         int viewportWidth;
         int viewportHeight;
@@ -40,39 +41,13 @@ TEST(Background, FlippedPictureHasTheTopFirstAtEverySize) {
         const cv::Mat work = makeWorkImage(frame, c.viewportWidth, c.viewportHeight);
         ASSERT_EQ(work.cols, c.viewportWidth);
         ASSERT_EQ(work.rows, c.viewportHeight);
-        const cv::Mat background = makeBackgroundPicture(work);
-        ASSERT_EQ(background.size(), work.size());
-        const cv::Vec3b top = background.at<cv::Vec3b>(0, c.viewportWidth / 2);
-        const cv::Vec3b bottom = background.at<cv::Vec3b>(c.viewportHeight - 1, c.viewportWidth / 2);
-        EXPECT_GT(top[2], 200) << c.viewportWidth;
-        EXPECT_LT(top[1], 60) << c.viewportWidth;
-        EXPECT_GT(bottom[1], 200) << c.viewportWidth;
-        EXPECT_LT(bottom[2], 60) << c.viewportWidth;
-        // The work image keeps the camera's row order for tracking.
-        EXPECT_EQ(work.at<cv::Vec3b>(0, 0), bottom);
+        const cv::Vec3b first = work.at<cv::Vec3b>(0, c.viewportWidth / 2);
+        const cv::Vec3b last = work.at<cv::Vec3b>(c.viewportHeight - 1, c.viewportWidth / 2);
+        EXPECT_GT(first[1], 200) << c.viewportWidth; // bottom: green
+        EXPECT_LT(first[2], 60) << c.viewportWidth;
+        EXPECT_GT(last[2], 200) << c.viewportWidth; // top: red
+        EXPECT_LT(last[1], 60) << c.viewportWidth;
     }
-}
-
-TEST(Background, FillWritesBgrxRowsAtThePitchRoundedDownToFour) {
-    cv::Mat picture(2, 3, CV_8UC3);
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 3; ++x) {
-            picture.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(10 * y + x), 100, 200);
-        }
-    }
-    const std::size_t pitch = 15; // rounded down: rows start 12 bytes apart
-    std::vector<std::uint8_t> texture(12 * 2 + 8, 0xEE);
-    fillBgrx(picture, 3, 2, texture.data(), pitch);
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 3; ++x) {
-            const std::uint8_t* p = texture.data() + 12 * y + 4 * x;
-            EXPECT_EQ(p[0], 10 * y + x);
-            EXPECT_EQ(p[1], 100);
-            EXPECT_EQ(p[2], 200);
-            EXPECT_EQ(p[3], 0);
-        }
-    }
-    EXPECT_EQ(texture[24], 0xEE); // nothing written past the last row
 }
 
 } // namespace
