@@ -6,9 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <map>
-#include <set>
-#include <sstream>
 
 namespace tessivo::demo {
 namespace {
@@ -343,163 +340,102 @@ std::vector<AnimationSpec> animationSpecs() {
     return specs;
 }
 
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", std::abs(value) < 5e-7 ? 0.0 : value);
-    return text;
+modelgen::Vec3 vec3(const cv::Vec3d& v) {
+    return {v[0], v[1], v[2]};
 }
 
-void writeMatrix(std::ostringstream& out, const cv::Matx44d& m, const char* indent) {
-    out << indent;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            out << number(m(r, c)) << (r == 3 && c == 3 ? ";;" : ",");
-        }
+// Vertices, faces, normals, texture coordinates and a one-material list.
+modelgen::XMeshRecord meshRecord(const MeshBuilder& mesh, const char* name, const char* material,
+                                 const char* texture, double power) {
+    modelgen::XMeshRecord record;
+    record.name = name;
+    for (const Vertex& v : mesh.vertices) {
+        record.positions.push_back(vec3(v.position));
+        record.normals.push_back(vec3(v.normal));
+        record.textureCoords.push_back({v.uv[0], v.uv[1]});
     }
-    out << "\n";
+    for (const auto& t : mesh.triangles) {
+        record.faces.push_back(
+            {static_cast<std::uint32_t>(t[0]), static_cast<std::uint32_t>(t[1]), static_cast<std::uint32_t>(t[2])});
+    }
+    record.faceMaterials.assign(record.faces.size(), 0);
+    modelgen::XMaterialRecord skin;
+    skin.name = material;
+    skin.power = power;
+    skin.texture = texture;
+    record.materials.push_back(skin);
+    return record;
 }
 
-cv::Matx44d translation(cv::Vec3d t) {
-    return cv::Matx44d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t[0], t[1], t[2], 1);
-}
-
-// Vertices, faces, normals, texture coordinates and a one-material list, as a Mesh's body.
-void writeMeshGeometry(std::ostringstream& out, const MeshBuilder& mesh, const char* material,
-                       const char* texture, double power) {
-    const std::size_t n = mesh.vertices.size();
-    const std::size_t f = mesh.triangles.size();
-    out << "  " << n << ";\n";
-    for (std::size_t i = 0; i < n; ++i) {
-        const cv::Vec3d& p = mesh.vertices[i].position;
-        out << "  " << number(p[0]) << ";" << number(p[1]) << ";" << number(p[2]) << ";"
-            << (i + 1 < n ? "," : ";") << "\n";
-    }
-    out << "  " << f << ";\n";
-    auto writeFaces = [&out, &mesh, f](const char* indent) {
-        for (std::size_t i = 0; i < f; ++i) {
-            const auto& t = mesh.triangles[i];
-            out << indent << "3;" << t[0] << "," << t[1] << "," << t[2] << ";" << (i + 1 < f ? "," : ";")
-                << "\n";
-        }
-    };
-    writeFaces("  ");
-    out << "  MeshNormals {\n   " << n << ";\n";
-    for (std::size_t i = 0; i < n; ++i) {
-        const cv::Vec3d& v = mesh.vertices[i].normal;
-        out << "   " << number(v[0]) << ";" << number(v[1]) << ";" << number(v[2]) << ";"
-            << (i + 1 < n ? "," : ";") << "\n";
-    }
-    out << "   " << f << ";\n";
-    writeFaces("   ");
-    out << "  }\n  MeshTextureCoords {\n   " << n << ";\n";
-    for (std::size_t i = 0; i < n; ++i) {
-        const cv::Vec2d& uv = mesh.vertices[i].uv;
-        out << "   " << number(uv[0]) << ";" << number(uv[1]) << ";" << (i + 1 < n ? "," : ";") << "\n";
-    }
-    out << "  }\n  MeshMaterialList {\n   1;\n   " << f << ";\n   ";
-    for (std::size_t i = 0; i < f; ++i) {
-        out << "0" << (i + 1 < f ? (i % 32 == 31 ? ",\n   " : ",") : ";");
-    }
-    out << "\n   Material " << material << " {\n    1.000000;1.000000;1.000000;1.000000;;\n    "
-        << number(power)
-        << ";\n    0.300000;0.300000;0.300000;;\n    0.000000;0.000000;0.000000;;\n    TextureFilename {\n   "
-           "  \""
-        << texture << "\";\n    }\n   }\n  }\n";
-}
-
-void writeSkin(std::ostringstream& out, const MeshBuilder& mesh) {
+// One SkinWeights record a bone; the bind pose has translations only, so each offset carries model
+// space to the bone's space by moving it back.
+void addSkin(modelgen::XMeshRecord& record, const MeshBuilder& mesh) {
     const auto& bones = figureBones();
     const std::vector<cv::Vec3d> bind = bindPositions();
-    std::size_t perVertex = 0;
-    for (const Vertex& v : mesh.vertices) {
-        perVertex = std::max(perVertex, v.influences.size());
-    }
-    std::size_t perFace = 0;
-    for (const auto& t : mesh.triangles) {
-        std::set<int> used;
-        for (int corner : t) {
-            for (const Influence& inf : mesh.vertices[static_cast<std::size_t>(corner)].influences) {
-                used.insert(inf.bone);
-            }
-        }
-        perFace = std::max(perFace, used.size());
-    }
-    out << "  XSkinMeshHeader {\n   " << perVertex << ";\n   " << perFace << ";\n   " << bones.size()
-        << ";\n  }\n";
     for (std::size_t b = 0; b < bones.size(); ++b) {
-        std::vector<std::pair<std::size_t, double>> weights;
+        modelgen::XSkinRecord skin;
+        skin.frameName = bones[b].name;
         for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
             for (const Influence& inf : mesh.vertices[i].influences) {
                 if (inf.bone == static_cast<int>(b)) {
-                    weights.emplace_back(i, inf.weight);
+                    skin.vertices.push_back(static_cast<std::uint32_t>(i));
+                    skin.weights.push_back(inf.weight);
                 }
             }
         }
-        out << "  SkinWeights {\n   \"" << bones[b].name << "\";\n   " << weights.size() << ";\n   ";
-        for (std::size_t i = 0; i < weights.size(); ++i) {
-            out << weights[i].first << (i + 1 < weights.size() ? (i % 16 == 15 ? ",\n   " : ",") : ";");
-        }
-        out << "\n   ";
-        for (std::size_t i = 0; i < weights.size(); ++i) {
-            out << number(weights[i].second)
-                << (i + 1 < weights.size() ? (i % 8 == 7 ? ",\n   " : ",") : ";");
-        }
-        out << "\n";
-        // The bind pose has translations only: the offset carries model space to the bone's space.
-        writeMatrix(out, translation(-bind[b]), "   ");
-        out << "  }\n";
+        skin.offset = modelgen::translationMatrix(vec3(-bind[b]));
+        record.skin.push_back(std::move(skin));
     }
 }
 
 // The bone frames below `parent`, nested.
-void writeBoneFrames(std::ostringstream& out, int parent, const std::string& indent) {
+std::vector<modelgen::XFrameRecord> boneFrames(int parent) {
     const auto& bones = figureBones();
+    std::vector<modelgen::XFrameRecord> frames;
     for (std::size_t b = 0; b < bones.size(); ++b) {
-        if (bones[b].parent != parent) {
-            continue;
+        if (bones[b].parent == parent) {
+            modelgen::XFrameRecord frame;
+            frame.name = bones[b].name;
+            frame.transform = modelgen::translationMatrix(vec3(bones[b].offset));
+            frame.children = boneFrames(static_cast<int>(b));
+            frames.push_back(std::move(frame));
         }
-        out << indent << "Frame " << bones[b].name << " {\n" << indent << " FrameTransformMatrix {\n";
-        writeMatrix(out, translation(bones[b].offset), (indent + "  ").c_str());
-        out << indent << " }\n";
-        writeBoneFrames(out, static_cast<int>(b), indent + " ");
-        out << indent << "}\n";
     }
+    return frames;
 }
 
-void writeAnimationSets(std::ostringstream& out) {
+std::vector<modelgen::XAnimationSetRecord> animationSetRecords() {
     const auto& bones = figureBones();
+    std::vector<modelgen::XAnimationSetRecord> sets;
     for (const AnimationSpec& spec : animationSpecs()) {
-        out << "AnimationSet " << spec.name << " {\n";
+        modelgen::XAnimationSetRecord set;
+        set.name = spec.name;
         for (std::size_t b = 0; b < bones.size(); ++b) {
-            std::vector<int> times;
-            std::vector<BonePose> poses;
+            modelgen::XKeyRecord rotation{modelgen::XKeyKind::Rotation, {}, {}};
+            modelgen::XKeyRecord position{modelgen::XKeyKind::Position, {}, {}};
             for (int k = 0; k < spec.keys; ++k) {
                 const double phase = static_cast<double>(k) / (spec.keys - 1);
-                times.push_back(static_cast<int>(std::lround(phase * spec.seconds * figureTicksPerSecond)));
-                poses.push_back(
-                    spec.pose(static_cast<int>(b), spec.closed && k + 1 == spec.keys ? 0.0 : phase));
+                const auto time = static_cast<std::uint32_t>(std::lround(phase * spec.seconds * figureTicksPerSecond));
+                const BonePose pose =
+                    spec.pose(static_cast<int>(b), spec.closed && k + 1 == spec.keys ? 0.0 : phase);
+                rotation.times.push_back(time);
+                rotation.values.insert(rotation.values.end(),
+                                       {pose.rotation[0], pose.rotation[1], pose.rotation[2], pose.rotation[3]});
+                position.times.push_back(time);
+                position.values.insert(position.values.end(),
+                                       {pose.translation[0], pose.translation[1], pose.translation[2]});
             }
-            out << " Animation " << spec.name << "_" << bones[b].name << " {\n  { " << bones[b].name
-                << " }\n";
-            out << "  AnimationKey {\n   0;\n   " << spec.keys << ";\n";
-            for (int k = 0; k < spec.keys; ++k) {
-                const cv::Vec4d& q = poses[static_cast<std::size_t>(k)].rotation;
-                out << "   " << times[static_cast<std::size_t>(k)] << ";4;" << number(q[0]) << ","
-                    << number(q[1]) << "," << number(q[2]) << "," << number(q[3]) << ";;"
-                    << (k + 1 < spec.keys ? "," : ";") << "\n";
-            }
-            out << "  }\n  AnimationKey {\n   1;\n   2;\n   0;3;1.000000,1.000000,1.000000;;,\n   "
-                << times.back() << ";3;1.000000,1.000000,1.000000;;;\n  }\n";
-            out << "  AnimationKey {\n   2;\n   " << spec.keys << ";\n";
-            for (int k = 0; k < spec.keys; ++k) {
-                const cv::Vec3d& t = poses[static_cast<std::size_t>(k)].translation;
-                out << "   " << times[static_cast<std::size_t>(k)] << ";3;" << number(t[0]) << ","
-                    << number(t[1]) << "," << number(t[2]) << ";;" << (k + 1 < spec.keys ? "," : ";") << "\n";
-            }
-            out << "  }\n  AnimationOptions {\n   " << (spec.closed ? 1 : 0) << ";\n   1;\n  }\n }\n";
+            modelgen::XKeyRecord scale{modelgen::XKeyKind::Scale, {0, rotation.times.back()}, {1, 1, 1, 1, 1, 1}};
+            modelgen::XAnimationRecord animation;
+            animation.name = std::string(spec.name) + "_" + bones[b].name;
+            animation.frameName = bones[b].name;
+            animation.keys = {rotation, scale, position};
+            animation.openClosed = spec.closed ? 1 : 0;
+            set.animations.push_back(std::move(animation));
         }
-        out << "}\n";
+        sets.push_back(std::move(set));
     }
+    return sets;
 }
 
 } // namespace
@@ -513,24 +449,25 @@ const std::vector<DemoBone>& figureBones() {
     return bones;
 }
 
-std::string makeFigureXText() {
+modelgen::XModelRecord makeFigureModel() {
     const MeshBuilder mesh = buildFigureMesh();
-    std::ostringstream out;
-    out << "xof 0303txt 0032\n\n// Tessi, the demo creature: seven bones, skinned body, three animation "
-           "sets.\n";
-    out << "AnimTicksPerSecond {\n " << figureTicksPerSecond << ";\n}\n\n";
-    out << "Frame Root {\n FrameTransformMatrix {\n";
-    writeMatrix(out, cv::Matx44d::eye(), "  ");
-    out << " }\n";
-    writeBoneFrames(out, -1, " ");
-    out << " Frame Skin {\n  FrameTransformMatrix {\n";
-    writeMatrix(out, cv::Matx44d::eye(), "   ");
-    out << "  }\n Mesh Body {\n";
-    writeMeshGeometry(out, mesh, "TessiSkin", figureTextureName, 24.0);
-    writeSkin(out, mesh);
-    out << " }\n }\n}\n\n";
-    writeAnimationSets(out);
-    return out.str();
+    modelgen::XFrameRecord root;
+    root.name = "Root";
+    root.children = boneFrames(-1);
+    modelgen::XFrameRecord skinFrame;
+    skinFrame.name = "Skin";
+    skinFrame.meshes.push_back(meshRecord(mesh, "Body", "TessiSkin", figureTextureName, 24.0));
+    addSkin(skinFrame.meshes.back(), mesh);
+    root.children.push_back(std::move(skinFrame));
+    modelgen::XModelRecord model;
+    model.ticksPerSecond = figureTicksPerSecond;
+    model.frames.push_back(std::move(root));
+    model.animationSets = animationSetRecords();
+    return model;
+}
+
+std::string makeFigureXText() {
+    return modelgen::modelText(makeFigureModel());
 }
 
 cv::Mat makeFigureTexture() {
@@ -578,14 +515,12 @@ std::string makePropXText() {
         mesh.triangles.push_back({first, first + 1, first + 2});
         mesh.triangles.push_back({first, first + 2, first + 3});
     }
-    std::ostringstream out;
-    out << "xof 0303txt 0032\n\n// The demo's crate: a rigid textured box.\n";
-    out << "Frame Crate {\n FrameTransformMatrix {\n";
-    writeMatrix(out, cv::Matx44d::eye(), "  ");
-    out << " }\n Mesh CrateBox {\n";
-    writeMeshGeometry(out, mesh, "CrateWood", propTextureName, 8.0);
-    out << " }\n}\n";
-    return out.str();
+    modelgen::XFrameRecord crate;
+    crate.name = "Crate";
+    crate.meshes.push_back(meshRecord(mesh, "CrateBox", "CrateWood", propTextureName, 8.0));
+    modelgen::XModelRecord model;
+    model.frames.push_back(std::move(crate));
+    return modelgen::modelText(model);
 }
 
 cv::Mat makePropTexture() {

@@ -3,6 +3,8 @@
 // animation sets "Idle", "Walk" (both looping) and "Jump" (played once), and a rigid textured crate.
 // Both are modelled Y up, standing on the plane y = 0 and facing -Z; a script stands them on a
 // marker with a quarter turn about the marker's X axis.
+#include "tools/modelgen/x_model.h"
+
 #include <opencv2/core.hpp>
 
 #include <string>
@@ -28,7 +30,8 @@ struct DemoBone {
 // The figure's bones, parents before children.
 const std::vector<DemoBone>& figureBones();
 
-// The figure's .X text (xof 0303txt 0032).
+// The figure as .X records, and as .X text (xof 0303txt 0032).
+modelgen::XModelRecord makeFigureModel();
 std::string makeFigureXText();
 
 // The figure's texture (CV_8UC3, 128 x 128): body, limbs and a face.
