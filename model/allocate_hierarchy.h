@@ -68,6 +68,10 @@ public:
     // On failure the model has no frame tree and no controller, and the loader's code is returned.
     HRESULT loadFromFile(const std::string& path);
 
+    // The same from the plain bytes of a .X file already in memory; material textures are looked
+    // for in the texture directory, relative to the current directory.
+    HRESULT loadFromMemory(const void* bytes, std::size_t length);
+
     // Recomputes every frame's combinedMatrix below rootMatrix (null: none). Returns 0.
     HRESULT computeCombinedMatrices(const Mat4* rootMatrix);
 
@@ -124,6 +128,9 @@ public:
     std::vector<TextureRef> createdTextures; // every material texture made at load, null for failures
 
 private:
+    // Takes the tree and controller a hierarchy load produced (result: its code).
+    HRESULT adoptLoadedHierarchy(HRESULT result, Frame* root, const std::shared_ptr<AnimationController>& file);
+
     std::string modelDirectory_; // directory of the file being loaded (during loadFromFile)
 };
 
