@@ -268,7 +268,8 @@ int main(int argc, char** argv) {
     double ratioA = timeA;
     double ratioB = timeB;
     if (callgrindAvailable()) {
-        const Counts counts = countInstructions(root, argv[0]);
+        // The child runs in a scene folder: name this program by its absolute path.
+        const Counts counts = countInstructions(root, fs::canonical("/proc/self/exe").c_str());
         if (counts.ok) {
             ratioA = counts.outside / counts.tracking;
             ratioB = (counts.outside + counts.tracking) / counts.aruco;

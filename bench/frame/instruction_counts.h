@@ -12,14 +12,15 @@ namespace tessivo::framebench {
 // True when valgrind and callgrind_annotate can be run.
 bool callgrindAvailable();
 
-// The wrapper that runs a command under callgrind, writing its counts to outFile.
+// The wrapper that runs a command under callgrind, writing its counts to outFile.PID.
 std::vector<std::string> callgrindWrapper(const std::filesystem::path& outFile);
 
 // The environment every counted run gets.
 std::map<std::string, std::string> countingEnvironment();
 
 // Inclusive instruction counts (Ir) of the functions whose demangled names start with each of
-// `functions` (the first match of each), read from a callgrind output file; 0 for a name not seen.
+// `functions` (the first match of each per file), summed over the files outFile.PID of a run; 0
+// for a name not seen.
 std::map<std::string, double> inclusiveCounts(const std::filesystem::path& outFile,
                                               const std::vector<std::string>& functions);
 

@@ -216,8 +216,9 @@ int main(int argc, char** argv) {
             ok = ours.back() >= 0.0 && assimp.back() >= 0.0;
         }
         if (!ok) {
-            std::printf("%-38s failed to load (ours %s, Assimp %s)\n", file.label.c_str(),
-                        ours.back() >= 0.0 ? "ok" : "failed", assimp.back() >= 0.0 ? "ok" : "failed");
+            std::printf("%-38s failed to load (ours %s, Assimp %s: %s)\n", file.label.c_str(),
+                        ours.back() >= 0.0 ? "ok" : "failed", assimp.back() >= 0.0 ? "ok" : "failed",
+                        assimp.back() >= 0.0 ? "" : std::string(aiGetErrorString()).substr(0, 100).c_str());
             continue;
         }
         const double ratio = median(ours) / median(assimp);
