@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-struct lua_State;
-
 namespace tessivo {
 
 // The suffix used when no setting names another one.
@@ -56,11 +54,5 @@ AssetBlock readAsset(const char* path, std::size_t& outLength);
 
 // The same with an explicit suffix (the asset tool and tests use it).
 AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength);
-
-// Reads, deciphers and compiles a Lua chunk; the chunk is named by its own text.
-// Returns -1 when the file gives no block, otherwise luaL_loadbuffer's status (0: the function is
-// on the stack; else the error message is). Precompiled (luac) chunks are refused with
-// LUA_ERRSYNTAX and "precompiled chunks are not loaded": Lua 5.1 does not check their code.
-int loadScriptAsset(lua_State* state, const char* path);
 
 } // namespace tessivo

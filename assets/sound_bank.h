@@ -1,7 +1,7 @@
 #pragma once
 // The sound bank: 64 numbered slots, each holding the sound last loaded into it from an
 // enciphered asset file. Scripts' playSound, loopSound and stopSound land here.
-#include "platform/result/result.h"
+#include "common/result/result.h"
 #include "platform/sound_kit/sound_kit.h"
 
 #include <array>

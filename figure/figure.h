@@ -4,8 +4,8 @@
 // (markerMatrix). It is drawn with worldMatrix = localMatrix x markerMatrix.
 #include "model/allocate_hierarchy.h"
 #include "model/texture_ref.h"
-#include "platform/math/math3d.h"
-#include "platform/mesh/hresult.h"
+#include "common/math/math3d.h"
+#include "model/mesh/hresult.h"
 
 #include <cstdint>
 #include <memory>

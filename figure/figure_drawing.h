@@ -4,7 +4,7 @@
 #include "figure/figure.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
-#include "platform/mesh/hresult.h"
+#include "model/mesh/hresult.h"
 
 #include <vector>
 

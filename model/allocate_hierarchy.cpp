@@ -2,7 +2,7 @@
 
 #include "model/asset_loaders.h"
 #include "model/texture_directory.h"
-#include "platform/path/windows_path.h"
+#include "common/path/windows_path.h"
 
 #include <algorithm>
 #include <new>

@@ -3,12 +3,12 @@
 // model itself. It keeps the frame tree (ModelFrame records carrying ModelMeshContainer records),
 // the animation controller and the textures created for its materials.
 #include "model/texture_ref.h"
-#include "platform/anim/animation_controller.h"
-#include "platform/hierarchy/hierarchy.h"
-#include "platform/math/math3d.h"
-#include "platform/mesh/hresult.h"
-#include "platform/mesh/mesh.h"
-#include "platform/mesh/skin.h"
+#include "model/anim/animation_controller.h"
+#include "model/hierarchy/hierarchy.h"
+#include "common/math/math3d.h"
+#include "model/mesh/hresult.h"
+#include "model/mesh/mesh.h"
+#include "model/mesh/skin.h"
 
 #include <cstdint>
 #include <memory>

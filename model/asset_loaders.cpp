@@ -1,7 +1,7 @@
 #include "model/asset_loaders.h"
 
 #include "assets/asset_reader.h"
-#include "platform/path/windows_path.h"
+#include "common/path/windows_path.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #pragma once
 // Loaders over the enciphered asset reader: the bytes of an asset go to the texture decoder or the
 // .X hierarchy loader, and the consumer's result code comes back unchanged. Paths may be written
-// the Windows way (see platform/path); the asset key always comes from the base name as written.
+// the Windows way (see common/path); the asset key always comes from the base name as written.
 #include "assets/asset_reader.h"
 #include "model/texture_ref.h"
-#include "platform/hierarchy/hierarchy.h"
+#include "model/hierarchy/hierarchy.h"
 
 #include <cstddef>
 #include <memory>

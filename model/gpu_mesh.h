@@ -2,7 +2,7 @@
 // The GPU form of a CPU mesh: GfxVertex records (blend indices 0..3: combinations bind matrices by
 // place), faces sorted by attribute, and the attribute table. Built in CPU memory on any thread.
 #include "platform/gfx/mesh.h"
-#include "platform/mesh/mesh.h"
+#include "model/mesh/mesh.h"
 
 #include <memory>
 

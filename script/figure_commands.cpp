@@ -1,6 +1,6 @@
 #include "script/figure_commands.h"
 
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "figure/binding.h"
 #include "figure/collision.h"
 #include "figure/figure_list.h"

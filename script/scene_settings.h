@@ -1,6 +1,6 @@
 #pragma once
 // Scene settings that the script changes and the renderer reads: the light and the render method.
-#include "platform/math/math3d.h"
+#include "common/math/math3d.h"
 
 #include <cstdint>
 

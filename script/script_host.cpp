@@ -1,7 +1,8 @@
 #include "script/script_host.h"
 
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "assets/asset_reader.h"
+#include "script/script_asset.h"
 #include "platform/message_box/message_box.h"
 #include "script/ar_library.h"
 #include "script/protected_call.h"

@@ -1,6 +1,6 @@
 #include "tracking/marker_registry.h"
 
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "assets/asset_reader.h"
 #include "platform/image/image.h"
 

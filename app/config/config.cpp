@@ -1,6 +1,6 @@
 #include "app/config/config.h"
 
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "assets/asset_reader.h"
 
 extern "C" {

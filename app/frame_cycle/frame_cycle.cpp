@@ -1,7 +1,7 @@
 #include "app/frame_cycle/frame_cycle.h"
 
 #include "app/config/config.h"
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "app/frame_cycle/gl_name_count.h"
 #include "app/lifecycle/session.h"
 

@@ -1,6 +1,6 @@
 #include "app/lifecycle/drawing_objects.h"
 
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "model/effect/figure_effect.h"
 #include "script/scene_settings.h"
 

@@ -1,7 +1,7 @@
 #include "app/lifecycle/session.h"
 
 #include "app/config/config.h"
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "app/lifecycle/drawing_objects.h"
 #include "app/lifecycle/lifecycle.h"
 #include "app/lifecycle/session_camera.h"

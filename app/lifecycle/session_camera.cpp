@@ -1,6 +1,8 @@
 #include "app/lifecycle/session_camera.h"
 
-#include "tracking/camera/camera.h"
+#include "app/lifecycle/camera.h"
+#include "platform/event_log/event_log.h"
+#include "platform/message_box/message_box.h"
 
 #include <memory>
 
@@ -10,7 +12,23 @@ std::unique_ptr<CaptureSource> source;
 } // namespace
 
 bool openSessionCamera(const std::string& name, int width, int height) {
-    return tessivo::openSessionCamera(source, name, width, height);
+    closeCamera(source);
+    writeLog("SETUP: Setting up specified device\n");
+    writeLog("SETUP: ");
+    writeLog(name.c_str());
+    writeLog("\n");
+    source = openCamera(name, width, height);
+    if (!source) {
+        writeLog("INFO: Try another devices....\n");
+        source = openCamera(std::nullopt, width, height);
+    }
+    if (!source) {
+        writeLog("ERROR: Failed to setup capture device\n");
+        showMessageBox("Error", "利用可能なカメラが見つかりませんでした");
+        return false;
+    }
+    writeLog("INFO: Succeed to setup capture device\n\n");
+    return true;
 }
 
 std::optional<CameraPicture> grabSessionFrame() {

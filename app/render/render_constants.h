@@ -2,7 +2,7 @@
 // The fixed values of frame rendering: clear values, the camera and light matrices and the
 // shadow sampling offsets.
 #include "app/render/render_settings.h"
-#include "platform/math/math3d.h"
+#include "common/math/math3d.h"
 
 #include <array>
 #include <bit>

@@ -7,7 +7,7 @@
 #include "platform/gfx/effect.h"
 #include "platform/gfx/sprite.h"
 #include "platform/gfx/texture.h"
-#include "platform/math/math3d.h"
+#include "common/math/math3d.h"
 
 #include <functional>
 #include <span>

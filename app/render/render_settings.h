@@ -1,7 +1,7 @@
 #pragma once
 // The light and the render method of the run, written by the script commands and read by
 // renderFrame.
-#include "platform/math/math3d.h"
+#include "common/math/math3d.h"
 #include "script/scene_settings.h"
 
 #include <cstdint>

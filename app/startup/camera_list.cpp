@@ -1,6 +1,6 @@
 #include "app/startup/camera_list.h"
 
-#include "tracking/camera/camera.h"
+#include "app/lifecycle/camera.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "app/startup/startup.h"
 
 #include "app/config/config.h"
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "app/frame_cycle/frame_cycle.h"
 #include "app/lifecycle/lifecycle.h"
 #include "app/startup/camera_list.h"

@@ -1,6 +1,6 @@
 // Parse time of the largest real .X files, one benchmark per file and encoding, with the input
 // bytes already in memory (as the asset reader hands them over).
-#include "platform/xfile/xfile.h"
+#include "model/xfile/xfile.h"
 
 #include <benchmark/benchmark.h>
 

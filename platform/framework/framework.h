@@ -2,7 +2,7 @@
 // The window and device framework: one fixed-size SDL2 window with an OpenGL 3.3 core context (the
 // "device"), the main loop and its callbacks, the framework's own command-line switches and hot keys.
 // Everything here runs on the main thread unless a declaration says otherwise.
-#include "platform/result/result.h"
+#include "common/result/result.h"
 
 #include <cstdint>
 #include <string>

@@ -8,7 +8,7 @@
 // therefore hold their picture bottom-up, and shaders that sample them flip v.
 #include "platform/gfx/result.h"
 #include "platform/gfx/texture.h"
-#include "platform/math/math3d.h"
+#include "common/math/math3d.h"
 
 #include <epoxy/gl.h>
 

@@ -4,7 +4,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/result.h"
 #include "platform/gfx/texture.h"
-#include "platform/math/math3d.h"
+#include "common/math/math3d.h"
 
 #include <epoxy/gl.h>
 

@@ -2,7 +2,7 @@
 // Sounds over SDL2_mixer, in the shape of the DirectSound sound manager and its sounds: one
 // manager owns the audio device; each sound is a fully decoded sample with a mixer channel of its
 // own, so stopping, resetting and playing one sound never touches another.
-#include "platform/result/result.h"
+#include "common/result/result.h"
 
 #include <array>
 #include <cstddef>

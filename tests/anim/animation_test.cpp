@@ -1,5 +1,5 @@
 // Keyframed animation sets and the animation controller.
-#include "platform/anim/animation_controller.h"
+#include "model/anim/animation_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The session's drawing objects over a real GL context: the figure effect follows the device's
 // shader level, and device loss and reset take the shadow targets away and bring them back.
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "app/lifecycle/drawing_objects.h"
 #include "script/scene_settings.h"
 #include "tests/support/test_support.h"

@@ -1,4 +1,4 @@
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

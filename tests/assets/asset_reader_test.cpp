@@ -1,4 +1,5 @@
 #include "assets/asset_reader.h"
+#include "script/script_asset.h"
 #include "tests/assets/asset_test_files.h"
 
 #include <gtest/gtest.h>

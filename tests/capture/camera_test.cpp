@@ -1,6 +1,7 @@
-#include "tracking/camera/camera.h"
+#include "app/lifecycle/camera.h"
+#include "app/lifecycle/session_camera.h"
 
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "platform/message_box/message_box.h"
 #include "tests/capture/clip_fixtures.h"
 
@@ -80,6 +81,17 @@ TEST(Camera, UnknownNamesOpenNothing) {
     EXPECT_FALSE(openCamera("No Such Camera \x01", 640, 480));
 }
 
+// The frame number the session camera's picture shows, or -1 without a picture.
+int frameNumberOf(const std::optional<CameraPicture>& picture) {
+    if (!picture) {
+        return -1;
+    }
+    CapturePicture copy{picture->width, picture->height, {}};
+    const std::size_t bytes = static_cast<std::size_t>(picture->width) * picture->height * 3;
+    copy.bgr.assign(picture->pixels, picture->pixels + bytes);
+    return test::frameNumberOf(copy);
+}
+
 // The session's camera step in a scene folder with a fresh ar.log.
 class SessionCamera : public ::testing::Test {
 protected:
@@ -90,6 +102,7 @@ protected:
         setMessageBoxesSuppressed(true);
     }
     void TearDown() override {
+        closeSessionCamera();
         writeLog("", false);
         std::filesystem::current_path(previous_);
     }
@@ -106,26 +119,24 @@ protected:
 
 TEST_F(SessionCamera, NamedClipOpensWithTheSetupLines) {
     test::writeNumberedSequence(folder_.path(), "f%d.png", 2, 8, 8);
-    std::unique_ptr<CaptureSource> source;
-    ASSERT_TRUE(openSessionCamera(source, "clip:f%d.png", 640, 480));
-    ASSERT_TRUE(source);
+    ASSERT_TRUE(openSessionCamera("clip:f%d.png", 640, 480));
+    ASSERT_TRUE(grabSessionFrame());
     EXPECT_EQ(logText(), "SETUP: Setting up specified device\nSETUP: clip:f%d.png\n"
                          "INFO: Succeed to setup capture device\n\n");
     // Opening again replaces the source.
-    ASSERT_TRUE(openSessionCamera(source, "clip:f%d.png@5", 640, 480));
-    advanceCameraClock(source.get(), 0.2);
-    EXPECT_EQ(test::frameNumberOf(*grabFrame(source.get())), 1);
+    ASSERT_TRUE(openSessionCamera("clip:f%d.png@5", 640, 480));
+    advanceSessionCamera(0.2f);
+    EXPECT_EQ(frameNumberOf(grabSessionFrame()), 1);
 }
 
 TEST_F(SessionCamera, NoCameraAtAllLogsTheFailureAndShowsTheBox) {
     if (!listCameraNames().empty()) {
         GTEST_SKIP() << "this machine has a webcam to fall back to";
     }
-    std::unique_ptr<CaptureSource> source;
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(openSessionCamera(source, "clip:missing.avi", 640, 480));
+    EXPECT_FALSE(openSessionCamera("clip:missing.avi", 640, 480));
     const std::string shown = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(source);
+    EXPECT_FALSE(grabSessionFrame());
     EXPECT_EQ(shown, "Error\n利用可能なカメラが見つかりませんでした\n");
     EXPECT_EQ(logText(), "SETUP: Setting up specified device\nSETUP: clip:missing.avi\n"
                          "INFO: Try another devices....\nERROR: Failed to setup capture device\n");

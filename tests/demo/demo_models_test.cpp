@@ -4,7 +4,7 @@
 #include "demo_test_support.h"
 
 #include "platform/image/image.h"
-#include "platform/xfile/xfile.h"
+#include "model/xfile/xfile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // buffer, reach the file.
 #include "tests/faults/fault_support.h"
 
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "script/script_host.h"
 
 #include <gtest/gtest.h>

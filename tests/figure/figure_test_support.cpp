@@ -1,6 +1,6 @@
 #include "tests/figure/figure_test_support.h"
 
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "figure/camera_model.h"
 #include "figure/figure_list.h"
 #include "model/texture_directory.h"

@@ -4,6 +4,7 @@
 #include "tests/fuzz_regressions/allocation_probe.h"
 #include "app/config/config.h"
 #include "assets/asset_reader.h"
+#include "script/script_asset.h"
 #include "platform/image/image.h"
 #include "platform/sound_kit/sound_kit.h"
 #include "tests/fuzz/targets/fuzz_support.h"

@@ -1,7 +1,7 @@
 #pragma once
 // CPU reference for the blend-strip drawings: where each strip column must land on screen.
 #include "platform/gfx/mesh.h"
-#include "platform/math/math3d.h"
+#include "common/math/math3d.h"
 
 #include <gtest/gtest.h>
 

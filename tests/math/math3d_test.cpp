@@ -1,4 +1,4 @@
-#include "platform/math/math3d.h"
+#include "common/math/math3d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Normals, adjacency, attribute sorting and bounding spheres of CPU meshes.
-#include "platform/mesh/mesh.h"
+#include "model/mesh/mesh.h"
 
 #include <gtest/gtest.h>
 

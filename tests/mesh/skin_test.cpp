@@ -1,5 +1,5 @@
 // Conversion of skinned meshes into blended meshes with bone combinations.
-#include "platform/mesh/skin.h"
+#include "model/mesh/skin.h"
 
 #include <gtest/gtest.h>
 

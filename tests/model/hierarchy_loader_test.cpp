@@ -1,6 +1,6 @@
 // The hierarchy loader's calls into an allocator: order, arguments, and clean-up on failure.
 #include "model_test_support.h"
-#include "platform/hierarchy/hierarchy.h"
+#include "model/hierarchy/hierarchy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Resolving file names written on Windows against our file system.
 #include "model_test_support.h"
-#include "platform/path/windows_path.h"
+#include "common/path/windows_path.h"
 
 #include <gtest/gtest.h>
 

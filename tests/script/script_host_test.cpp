@@ -1,6 +1,6 @@
 #include "script/script_host.h"
 
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "platform/message_box/message_box.h"
 #include "script/protected_call.h"
 #include "tests/script/script_test_support.h"

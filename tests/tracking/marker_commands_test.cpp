@@ -1,6 +1,6 @@
 #include "script/marker_commands.h"
 
-#include "app/event_log/event_log.h"
+#include "platform/event_log/event_log.h"
 #include "tracking/tracking_context.h"
 #include "tracking_test_support.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the .X reader tests: reading the shared model files and walking frame trees.
-#include "platform/xfile/xfile.h"
+#include "model/xfile/xfile.h"
 
 #include <cstdint>
 #include <functional>

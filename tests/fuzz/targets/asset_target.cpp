@@ -1,4 +1,5 @@
 #include "assets/asset_reader.h"
+#include "script/script_asset.h"
 #include "tests/fuzz/targets/fuzz_support.h"
 #include "tests/fuzz/targets/fuzz_targets.h"
 

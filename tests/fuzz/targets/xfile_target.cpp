@@ -1,5 +1,5 @@
 #include "model/allocate_hierarchy.h"
-#include "platform/xfile/xfile.h"
+#include "model/xfile/xfile.h"
 #include "tests/fuzz/targets/fuzz_support.h"
 #include "tests/fuzz/targets/fuzz_targets.h"
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the .X reader: it must return a code without crashing, and a scene it
 // accepts must keep every index inside its array.
-#include "platform/xfile/xfile.h"
+#include "model/xfile/xfile.h"
 
 #include <cstdlib>
 #include <string>
