@@ -24,3 +24,7 @@ endif()
 
 # The read-only folder of shared test data (real .X models and crafted malformed ones).
 set(TESSIVO_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "Folder of the shared test data")
+# Debian's assimp-testmodels package: real third-party .X files the tests use without ../shared.
+set(TESSIVO_ASSIMP_MODELS_DIR "/usr/share/assimp/models/X" CACHE PATH "Folder of assimp-testmodels' .X files")
+# Test models the build writes itself (tools/modelgen/cli).
+set(TESSIVO_GENERATED_MODELS_DIR "${PROJECT_BINARY_DIR}/testdata/models")

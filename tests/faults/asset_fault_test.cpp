@@ -1,6 +1,7 @@
 // Asset files that vanish or lie: each load fails the way the system reports failed loads, and
 // the rest of the session goes on.
 #include "tests/faults/fault_support.h"
+#include "tests/support/test_models.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -15,10 +16,6 @@
 
 namespace tessivo::test {
 namespace {
-
-std::string modelsDir() {
-    return std::string(TESSIVO_SHARED_DIR) + "/testdata/models";
-}
 
 // A printed marker: black square with a white inner cell off centre, of side pixels.
 cv::Mat markerPicture(int side) {
@@ -50,7 +47,7 @@ TEST(AssetFault, AssetDeletedBetweenTwoLoadsFailsOnlyTheSecondLoad) {
         "end\n"
         "function main() end\n");
     const std::string picture = encodePicture(markerPicture(64), ".png");
-    writeAsset(scene.dir.file("cube.x"), readTextFile(modelsDir() + "/assimp/test_cube_text.x"));
+    writeAsset(scene.dir.file("cube.x"), readTextFile(test::findModel("assimp/test_cube_text.x").string()));
     writeAsset(scene.dir.file("skin.png"), picture);
     writeAsset(scene.dir.file("marker.png"), picture);
     writeAsset(scene.dir.file("other.png"), picture);
@@ -167,7 +164,7 @@ TEST(AssetFault, ModelClaimingHugeCountsInAFewBytesFailsToLoad) {
                                           "end\n"
                                           "function main() end\n");
         writeAsset(scene.dir.file("huge.x"), claim);
-        writeAsset(scene.dir.file("cube.x"), readTextFile(modelsDir() + "/assimp/test_cube_text.x"));
+        writeAsset(scene.dir.file("cube.x"), readTextFile(test::findModel("assimp/test_cube_text.x").string()));
         const RunResult run = scene.run({"-quitafterframe:5"});
         const std::vector<std::string> lines = scene.log();
         expectGracefulEnd(run, lines);

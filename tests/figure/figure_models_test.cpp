@@ -3,6 +3,7 @@
 #include "figure/figure_list.h"
 
 #include "tests/figure/figure_test_support.h"
+#include "tests/support/test_models.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ protected:
         test::writeAsset(path("torso.x"), test::octahedronModelText("Torso"));
         test::writeAsset(path("anims.x"), test::animationText());
         test::writeAsset(path("skin.png"),
-                         test::readTextFile(TESSIVO_SHARED_DIR "/testdata/models/assimp/test.png"));
+                         test::readTextFile(test::findModel("assimp/test.png").string()));
     }
     void TearDown() override { test::resetFigureWorld(); }
     std::string path(const char* name) const { return (folder.path() / name).string(); }

@@ -1,6 +1,7 @@
 // Selecting, stepping and adopting animation controllers on loaded models.
 #include "model/allocate_hierarchy.h"
 #include "model_test_support.h"
+#include "tests/support/test_models.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,7 @@ TEST_F(AnimatedModel, AdoptedControllerIsBoundBeforeItsFirstAdvance) {
 }
 
 TEST(AnimationKeys, RotationKeySignAndMatrixKeysReproduceTheFramePose) {
+    TESSIVO_SKIP_WITHOUT_MODEL("crafted/Z_convention_probe.x");
     // The probe file's frame matrix, its rotation key (w, x, y, z) = (.707, 0, 0, -.707) and its
     // matrix key all encode one pose: a quarter turn about z.
     ScratchFolder folder;
@@ -222,6 +224,7 @@ TEST(AnimationKeys, RotationKeySignAndMatrixKeysReproduceTheFramePose) {
 }
 
 TEST(AnimationKeys, MissingKeyKindsKeepTheFramesOwnPose) {
+    TESSIVO_SKIP_WITHOUT_MODEL("crafted/U_anim_partial.x");
     // U_anim_partial's Run only rotates Bone; Bone stays at its own (7, 8, 9).
     ScratchFolder folder;
     CAllocateHierarchy model;

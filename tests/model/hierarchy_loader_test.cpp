@@ -1,6 +1,8 @@
 // The hierarchy loader's calls into an allocator: order, arguments, and clean-up on failure.
 #include "model_test_support.h"
 #include "model/hierarchy/hierarchy.h"
+#include "tests/support/test_models.h"
+#include "tools/modelgen/figure_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +66,24 @@ public:
 };
 
 std::vector<unsigned char> sharedFile(const std::string& relative) {
-    std::ifstream in(testing::sharedModels() / relative, std::ios::binary);
+    std::ifstream in(test::findModel(relative), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A generated skinned figure of 30 bones (32 frames) with a rigid copy of its body on the root
+// frame, MSZIP-compressed binary: two containers, each with a DDS- and a TGA-textured material.
+std::vector<unsigned char> generatedFigureFile() {
+    modelgen::FigureSpec spec;
+    spec.vertices = 300;
+    spec.bones = 30;
+    spec.materials = 2;
+    spec.ddsTexture = true;
+    modelgen::XModelRecord model = modelgen::generateFigure(spec).model;
+    modelgen::XMeshRecord box = model.frames[0].children[1].meshes[0];
+    box.name = "Box";
+    box.skin.clear();
+    model.frames[0].meshes.push_back(box);
+    return modelgen::encodeModel(model, {modelgen::XFormat::Binary, true, false});
 }
 
 TEST(HierarchyLoader, CallsTheAllocatorInFileOrderWithTheFilesNames) {
@@ -79,7 +97,32 @@ TEST(HierarchyLoader, CallsTheAllocatorInFileOrderWithTheFilesNames) {
     EXPECT_EQ(controller, nullptr);
     frameDestroy(root, allocator);
     EXPECT_EQ(allocator.live, 0);
+}
 
+TEST(HierarchyLoader, GivesTheAllocatorAGeneratedFiguresFramesTexturesAndAnimationOutputs) {
+    const auto bytes = generatedFigureFile();
+    RecordingAllocator allocator;
+    Frame* root = nullptr;
+    std::shared_ptr<AnimationController> controller;
+    ASSERT_EQ(loadMeshHierarchyFromMemory(bytes.data(), bytes.size(), allocator, &root, &controller), S_OK);
+    EXPECT_EQ(allocator.frameNames.size(), 32u);
+    EXPECT_EQ(allocator.frameNames.front(), "Root");
+    EXPECT_EQ(allocator.containerNames, (std::vector<std::string>{"Box", "BodyMesh"}));
+    EXPECT_EQ(allocator.textureNames,
+              (std::vector<std::string>{"gen_skin0.dds", "gen_skin1.tga", "gen_skin0.dds", "gen_skin1.tga"}));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->outputs.size(), 30u);
+    for (const AnimationOutput& output : controller->outputs) {
+        EXPECT_EQ(output.matrix, &frameFind(root, output.name)->transformationMatrix) << output.name;
+    }
+    frameDestroy(root, allocator);
+    EXPECT_EQ(allocator.live, 0);
+}
+
+TEST(HierarchyLoader, GivesTheAllocatorTinysFramesTexturesAndAnimationOutputs) {
+    TESSIVO_SKIP_WITHOUT_MODEL("dxsdk/tiny_4anim.x");
+    Frame* root = nullptr;
+    std::shared_ptr<AnimationController> controller;
     const auto tiny = sharedFile("dxsdk/tiny_4anim.x");
     RecordingAllocator second;
     ASSERT_EQ(loadMeshHierarchyFromMemory(tiny.data(), tiny.size(), second, &root, &controller), S_OK);
@@ -95,8 +138,8 @@ TEST(HierarchyLoader, CallsTheAllocatorInFileOrderWithTheFilesNames) {
     EXPECT_EQ(second.live, 0);
 }
 
-TEST(HierarchyLoader, AnAllocatorFailureEndsTheLoadWithItsCodeAndNothingLeft) {
-    const auto bytes = sharedFile("dxsdk/tiny_4anim.x");
+// Tiny where the shared folder has it, and the generated figure.
+void expectAllocatorFailuresEndTheLoad(const std::vector<unsigned char>& bytes) {
     struct Case {
         int failFrameAt;
         int failContainerAt;
@@ -116,6 +159,15 @@ TEST(HierarchyLoader, AnAllocatorFailureEndsTheLoadWithItsCodeAndNothingLeft) {
         EXPECT_EQ(controller, nullptr);
         EXPECT_EQ(allocator.live, 0) << "frame " << c.failFrameAt << " container " << c.failContainerAt;
     }
+}
+
+TEST(HierarchyLoader, AnAllocatorFailureEndsTheLoadWithItsCodeAndNothingLeft) {
+    expectAllocatorFailuresEndTheLoad(generatedFigureFile());
+}
+
+TEST(HierarchyLoader, AnAllocatorFailureEndsTinysLoadWithItsCodeAndNothingLeft) {
+    TESSIVO_SKIP_WITHOUT_MODEL("dxsdk/tiny_4anim.x");
+    expectAllocatorFailuresEndTheLoad(sharedFile("dxsdk/tiny_4anim.x"));
 }
 
 } // namespace

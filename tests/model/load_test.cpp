@@ -2,12 +2,15 @@
 #include "model/allocate_hierarchy.h"
 #include "model/texture_directory.h"
 #include "model_test_support.h"
+#include "tests/support/test_models.h"
+#include "tools/modelgen/figure_generator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -25,11 +28,8 @@ using testing::sharedModels;
 ScratchFolder& enciphered() {
     static ScratchFolder* folder = [] {
         auto* f = new ScratchFolder;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(sharedModels())) {
-            if (entry.is_regular_file()) {
-                const std::string relative = std::filesystem::relative(entry.path(), sharedModels()).string();
-                f->addShared(relative, relative);
-            }
+        for (const auto& [name, path] : test::allModelFiles()) {
+            f->addShared(name, name);
         }
         return f;
     }();
@@ -54,7 +54,9 @@ struct LoadCase {
     std::vector<int> texturesPresent; // per created texture: 1 loaded, 0 failed
 };
 
-TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
+// The files of the assimp-testmodels package (sharedOnes false) or of the DirectX SDK samples that
+// only the shared folder has (true).
+void checkRealFiles(bool sharedOnes) {
     const LoadCase cases[] = {
         {"assimp/Testwuson.X", 39, {37}, {"Wuson_Run", "Wuson_Walk", "Wuson_Bind"}, {39, 39, 39}, {}},
         {"assimp/test_cube_text.x", 2, {1}, {}, {}, {}},
@@ -76,6 +78,9 @@ TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
         {"dxsdk/misc/sphere0.x", 1, {0}, {}, {}, {}},
     };
     for (const LoadCase& c : cases) {
+        if ((std::string(c.file).rfind("dxsdk/", 0) == 0) != sharedOnes) {
+            continue;
+        }
         SCOPED_TRACE(c.file);
         CAllocateHierarchy model;
         ASSERT_EQ(model.loadFromFile(scratchPath(c.file)), S_OK);
@@ -124,7 +129,71 @@ TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
     }
 }
 
+TEST(LoadModel, PackagedFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
+    checkRealFiles(false);
+}
+
+TEST(LoadModel, RealFilesGiveTheirFramesMeshesSkinsAndAnimationSets) {
+    TESSIVO_SKIP_WITHOUT_MODELS("dxsdk/tiny_4anim.x", "dxsdk/Tiny/tiny.x", "dxsdk/bat.x", "dxsdk/bat_bin.x",
+                                "dxsdk/Tiger/tiger.x", "dxsdk/misc/sphere0.x");
+    checkRealFiles(true);
+}
+
+// A generated figure in its compressed binary and 64-bit text forms: several animation sets (one
+// driving only some bones) and no AnimTicksPerSecond, up to six bones a vertex, two materials whose
+// textures are a DDS and a TGA file beside it.
+TEST(LoadModel, GeneratedFiguresGiveTheirFramesSkinsSetsAndTextures) {
+    modelgen::FigureSpec spec;
+    spec.vertices = 400;
+    spec.bones = 12;
+    spec.influences = 6;
+    spec.ticksPerSecond = 0;
+    spec.animationSets = 4;
+    spec.partialLastSet = true;
+    spec.materials = 2;
+    spec.ddsTexture = true;
+    const modelgen::GeneratedFigure figure = modelgen::generateFigure(spec);
+    ScratchFolder folder;
+    for (const auto& texture : figure.textures) {
+        folder.addBytes(texture.name, texture.bytes);
+    }
+    for (const modelgen::XEncoding& encoding :
+         {modelgen::XEncoding{modelgen::XFormat::Binary, true, false}, modelgen::XEncoding{modelgen::XFormat::Text, false, true}}) {
+        SCOPED_TRACE(modelgen::encodingName(encoding));
+        CAllocateHierarchy model;
+        ASSERT_EQ(model.loadFromFile(folder.addBytes("figure.x", modelgen::encodeModel(figure.model, encoding))), S_OK);
+        EXPECT_EQ(frameCount(model.rootFrame), 14); // Root, Body and twelve bones
+        const auto containers = containersOf(model);
+        ASSERT_EQ(containers.size(), 1u);
+        const ModelMeshContainer& mc = *containers[0];
+        ASSERT_TRUE(mc.skinInfo);
+        EXPECT_EQ(mc.skinInfo->bones.size(), 12u);
+        EXPECT_EQ(mc.numMaterials, 2u);
+        EXPECT_EQ(mc.influenceCount, 4u) << "six influences are limited to four";
+        EXPECT_GT(mc.limitedFaceCount, 0u);
+        for (std::size_t b = 0; b < mc.skinInfo->bones.size(); ++b) {
+            EXPECT_EQ(mc.boneMatrixPointers[b], &model.findFrame(mc.skinInfo->bones[b].name)->combinedMatrix);
+        }
+        std::vector<int> present;
+        for (const TextureRef& t : model.createdTextures) {
+            present.push_back(t ? 1 : 0);
+        }
+        EXPECT_EQ(present, (std::vector<int>{1, 1})) << "gen_skin0.dds and gen_skin1.tga";
+        const AnimationController* controller = model.getAnimController();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_EQ(controller->sets.size(), 4u);
+        const std::size_t animations[] = {12, 12, 12, 6};
+        for (std::size_t s = 0; s < 4; ++s) {
+            EXPECT_EQ(controller->sets[s]->name, "Set" + std::to_string(s));
+            EXPECT_EQ(controller->sets[s]->ticksPerSecond, 4800.0) << "files without AnimTicksPerSecond";
+            EXPECT_EQ(controller->sets[s]->animations.size(), animations[s]);
+        }
+        EXPECT_DOUBLE_EQ(animationSetPeriod(*controller->sets[0]), 8 * 480 / 4800.0);
+    }
+}
+
 TEST(LoadModel, AnimTicksPerSecondAndKeyCountsOfTheFile) {
+    TESSIVO_SKIP_WITHOUT_MODEL("dxsdk/tiny_4anim.x");
     CAllocateHierarchy model;
     ASSERT_EQ(model.loadFromFile(scratchPath("dxsdk/tiny_4anim.x")), S_OK);
     const auto& walk = *model.getAnimController()->sets[1];
@@ -214,7 +283,10 @@ TEST(LoadModel, EncodingsOfOneFileGiveTheSameModel) {
     expectSameModel(text, digestOf("assimp/test_cube_binary.x"));
     SCOPED_TRACE("compressed");
     expectSameModel(text, digestOf("assimp/test_cube_compressed.x"));
-    SCOPED_TRACE("bat");
+}
+
+TEST(LoadModel, EncodingsOfTheSkinnedAnimatedBatGiveTheSameModel) {
+    TESSIVO_SKIP_WITHOUT_MODELS("dxsdk/bat.x", "dxsdk/bat_bin.x");
     expectSameModel(digestOf("dxsdk/bat.x"), digestOf("dxsdk/bat_bin.x"));
 }
 
@@ -227,6 +299,10 @@ TEST(LoadModel, FirstKeyOfEveryAnimationIsItsFramePose) {
         int animations;
     };
     for (const Case& c : {Case{"assimp/Testwuson.X", "Wuson_Bind", 39}, Case{"dxsdk/bat.x", "Anim-1", 45}}) {
+        if (!test::haveModel(c.file)) {
+            std::cout << test::missingModelLine(c.file) << ": that case is left out\n";
+            continue;
+        }
         SCOPED_TRACE(c.file);
         CAllocateHierarchy model;
         ASSERT_EQ(model.loadFromFile(scratchPath(c.file)), S_OK);
@@ -253,6 +329,7 @@ TEST(LoadModel, FirstKeyOfEveryAnimationIsItsFramePose) {
 }
 
 TEST(LoadModel, InfluenceLimitOnTheRealFiles) {
+    TESSIVO_SKIP_WITHOUT_MODELS("dxsdk/bat.x", "dxsdk/Tiny/tiny.x");
     struct Case {
         const char* file;
         bool limited;
@@ -284,6 +361,7 @@ struct CraftedCase {
 };
 
 TEST(LoadModel, CraftedAndMalformedFilesLoadOrAreRefused) {
+    // Without the shared folder malformed_skinweights_oob.x is missing, and refused as such.
     const CraftedCase cases[] = {
         {"crafted/A_global_material_ref.x", S_OK, 1, 1},
         {"crafted/B_skin_zero_weights.x", S_OK, 2, 1},
@@ -326,6 +404,7 @@ TEST(LoadModel, CraftedAndMalformedFilesLoadOrAreRefused) {
 }
 
 TEST(LoadModel, CraftedStructure) {
+    TESSIVO_SKIP_WITHOUT_MODEL("crafted/S_quad.x");
     {
         SCOPED_TRACE("two roots and a loose mesh: siblings, the mesh on an unnamed frame after them");
         CAllocateHierarchy model;
@@ -386,6 +465,7 @@ TEST(LoadModel, CraftedStructure) {
 }
 
 TEST(LoadModel, CombinedMatricesMultiplyDownTheTree) {
+    TESSIVO_SKIP_WITHOUT_MODEL("crafted/U_anim_partial.x");
     CAllocateHierarchy model;
     ASSERT_EQ(model.loadFromFile(scratchPath("crafted/U_anim_partial.x")), S_OK);
     ModelFrame* bone = model.findFrame("Bone");
@@ -450,6 +530,7 @@ Frame Root {
 }
 
 TEST(LoadModel, SetMaterialTextureReplacesOnlyWithinRange) {
+    TESSIVO_SKIP_WITHOUT_MODEL("crafted/A_global_material_ref.x");
     CAllocateHierarchy model;
     ASSERT_EQ(model.loadFromFile(scratchPath("crafted/A_global_material_ref.x")), S_OK);
     ModelMeshContainer& mc = *containersOf(model)[0];
@@ -471,6 +552,7 @@ TEST(LoadModel, SetMaterialTextureReplacesOnlyWithinRange) {
 }
 
 TEST(LoadModel, FrameBoundingSphereCoversTheFramesBelow) {
+    TESSIVO_SKIP_WITHOUT_MODEL("crafted/S_quad.x");
     CAllocateHierarchy model;
     ASSERT_EQ(model.loadFromFile(scratchPath("crafted/S_quad.x")), S_OK);
     Vec3 centre;

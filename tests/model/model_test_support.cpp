@@ -1,5 +1,7 @@
 #include "model_test_support.h"
 
+#include "tests/support/test_models.h"
+
 #include "assets/asset_reader.h"
 
 #include <cstdlib>
@@ -40,7 +42,7 @@ std::string ScratchFolder::addBytes(const std::string& name, const std::vector<u
 
 std::string ScratchFolder::addShared(const std::string& sharedRelative, const std::string& name,
                                      const std::string& keyName) {
-    std::ifstream in(sharedModels() / sharedRelative, std::ios::binary);
+    std::ifstream in(tessivo::test::findModel(sharedRelative), std::ios::binary);
     if (!in) {
         throw std::runtime_error("missing shared file " + sharedRelative);
     }

@@ -27,7 +27,7 @@ public:
     // path inside the folder ('/' separated, folders made as needed). Returns the full path.
     std::string addBytes(const std::string& name, const std::vector<unsigned char>& bytes,
                          const std::string& keyName = "");
-    // The same for a file under the shared models folder.
+    // The same for a model file named as under the shared models folder (tests/support/test_models.h).
     std::string addShared(const std::string& sharedRelative, const std::string& name,
                           const std::string& keyName = "");
     // The same for text.

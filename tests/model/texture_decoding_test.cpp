@@ -1,5 +1,6 @@
 // Decoding of the picture formats real .X models name: TGA and DDS, alpha kept.
 #include "model_test_support.h"
+#include "tests/support/test_models.h"
 #include "platform/image/image.h"
 
 #include <gtest/gtest.h>
@@ -209,14 +210,14 @@ TEST(DecodeDds, RefusesTruncatedAndUnknownFormats) {
     }
 }
 
-TEST(DecodeImage, TexturesOfTheSharedModels) {
-    struct Case {
-        const char* file;
-        int width, height;
-    };
-    for (const Case& c : {Case{"dxsdk/Tiny/Tiny_skin.dds", 256, 256}, Case{"assimp/bottom.tga", 256, 256},
-                          Case{"dxsdk/Tiger/tiger.bmp", 0, 0}, Case{"assimp/test.png", 0, 0}}) {
-        std::ifstream in(testing::sharedModels() / c.file, std::ios::binary);
+struct TextureCase {
+    const char* file;
+    int width, height;
+};
+
+void expectTexturesDecode(std::initializer_list<TextureCase> cases) {
+    for (const TextureCase& c : cases) {
+        std::ifstream in(test::findModel(c.file), std::ios::binary);
         const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         DecodedImage image;
         ASSERT_TRUE(decodeImage(bytes.data(), bytes.size(), image)) << c.file;
@@ -225,6 +226,15 @@ TEST(DecodeImage, TexturesOfTheSharedModels) {
             EXPECT_EQ(image.height, c.height) << c.file;
         }
     }
+}
+
+TEST(DecodeImage, TexturesOfThePackagedModels) {
+    expectTexturesDecode({{"assimp/bottom.tga", 256, 256}, {"assimp/test.png", 0, 0}});
+}
+
+TEST(DecodeImage, TexturesOfTheSharedModels) {
+    TESSIVO_SKIP_WITHOUT_MODELS("dxsdk/Tiny/Tiny_skin.dds", "dxsdk/Tiger/tiger.bmp");
+    expectTexturesDecode({{"dxsdk/Tiny/Tiny_skin.dds", 256, 256}, {"dxsdk/Tiger/tiger.bmp", 0, 0}});
 }
 
 } // namespace

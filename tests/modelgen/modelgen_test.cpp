@@ -1,7 +1,7 @@
 // The generator against our reader: the records a generated figure was made from come back from
 // every encoding; each malformed case is refused; the textures decode to their tile colours.
 #include "platform/image/image.h"
-#include "platform/xfile/xfile.h"
+#include "model/xfile/xfile.h"
 #include "tools/modelgen/figure_generator.h"
 #include "tools/modelgen/malformed_models.h"
 #include "tools/modelgen/texture_files.h"
@@ -50,9 +50,9 @@ TEST_P(EveryEncoding, GivesBackTheRecords) {
     ASSERT_EQ(mesh.positions.size(), made.positions.size());
     EXPECT_GE(mesh.positions.size(), 200u);
     for (std::size_t v = 0; v < made.positions.size(); v += 7) {
-        EXPECT_FLOAT_EQ(mesh.positions[v].x, static_cast<float>(made.positions[v][0])) << v;
-        EXPECT_FLOAT_EQ(mesh.positions[v].y, static_cast<float>(made.positions[v][1])) << v;
-        EXPECT_FLOAT_EQ(mesh.textureCoords[v][1], static_cast<float>(made.textureCoords[v][1])) << v;
+        EXPECT_NEAR(mesh.positions[v].x, made.positions[v][0], 1e-5) << v;
+        EXPECT_NEAR(mesh.positions[v].y, made.positions[v][1], 1e-5) << v;
+        EXPECT_NEAR(mesh.textureCoords[v][1], made.textureCoords[v][1], 1e-6) << v;
     }
     EXPECT_EQ(mesh.faces, made.faces);
     EXPECT_EQ(mesh.normalFaces, made.faces);

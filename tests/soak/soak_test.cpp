@@ -1,7 +1,9 @@
 // A long run of a heavy scene: eight animated skinned figures bound to eight markers of a camera
 // clip, the render method switching between plain and shadowed. Resident memory, open descriptors
 // and live GL names must stay flat once the run has warmed up.
+#include "tests/support/test_models.h"
 #include "tests/support/test_support.h"
+#include "tools/modelgen/figure_generator.h"
 #include "tools/scenegen/scene_generator.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +49,47 @@ int soakFrames() {
     return sanitizedBuild ? 1000 : 2000;
 }
 
-std::string modelsDir() {
-    return std::string(TESSIVO_SHARED_DIR) + "/testdata/models/dxsdk";
+// The figure the eight markers carry: the DirectX SDK's tiny_4anim.x with its DDS texture (from
+// ../shared), or a generated figure of the same kind (35 bones, four animation sets, a DDS texture,
+// MSZIP-compressed binary).
+struct SoakFigure {
+    const char* name;
+    const char* modelFile;
+    const char* animations; // Lua list of the four set names
+};
+
+void PrintTo(const SoakFigure& figure, std::ostream* os) {
+    *os << figure.name;
+}
+
+const SoakFigure sharedTiny{"tiny", "tiny_4anim.x", "'Loiter', 'Walk', 'Jog', 'Wave'"};
+const SoakFigure generatedFigure{"generated", "figure.x", "'Set0', 'Set1', 'Set2', 'Set3'"};
+
+// Writes the figure's model and textures, enciphered, into the scene folder.
+void writeFigure(const SoakFigure& figure, TempDir& scene) {
+    if (std::string(figure.name) == sharedTiny.name) {
+        ASSERT_TRUE(writeEncipheredFile(scene.file("tiny_4anim.x"),
+                                        readTextFile(test::findModel("dxsdk/tiny_4anim.x").string())));
+        std::filesystem::create_directories(scene.file("tiny"));
+        ASSERT_TRUE(writeEncipheredFile(scene.file("tiny/Tiny_skin.dds"),
+                                        readTextFile(test::findModel("dxsdk/Tiny/Tiny_skin.dds").string())));
+        return;
+    }
+    modelgen::FigureSpec spec;
+    spec.vertices = 4000;
+    spec.bones = 35;
+    spec.animationSets = 4;
+    spec.partialLastSet = true;
+    spec.materials = 1;
+    spec.ddsTexture = true;
+    const modelgen::GeneratedFigure made = modelgen::generateFigure(spec);
+    const std::vector<std::uint8_t> bytes =
+        modelgen::encodeModel(made.model, {modelgen::XFormat::Binary, true, false});
+    ASSERT_TRUE(writeEncipheredFile(scene.file(figure.modelFile), std::string(bytes.begin(), bytes.end())));
+    for (const auto& texture : made.textures) {
+        ASSERT_TRUE(writeEncipheredFile(scene.file(texture.name),
+                                        std::string(texture.bytes.begin(), texture.bytes.end())));
+    }
 }
 
 // Eight markers in two rows of four, all inside the picture, drifting a little from frame to frame.
@@ -74,11 +115,13 @@ void writeClip(const std::string& folder) {
     }
 }
 
-std::string soakScript() {
+std::string soakScript(const SoakFigure& figure) {
     std::ostringstream s;
     s << "camera = 'clip:clip/%04d.png@25'\n"
          "local figures, markers = {}, {}\n"
-         "local animations = {'Loiter', 'Walk', 'Jog', 'Wave'}\n"
+         "local animations = {"
+      << figure.animations
+      << "}\n"
          "function init()\n"
          "  for i = 0, "
       << markerCount - 1
@@ -89,7 +132,9 @@ std::string soakScript() {
          "    AR.setMarkerVertex(m, 2, 50, -50, 0)\n"
          "    AR.setMarkerVertex(m, 3, 50, 50, 0)\n"
          "    local f = AR.newFigure('figure' .. i)\n"
-         "    AR.loadModel(f, 'tiny_4anim.x')\n"
+         "    AR.loadModel(f, '"
+      << figure.modelFile
+      << "')\n"
          "    AR.setAnimation(f, animations[i % 4 + 1])\n"
          "    markers[i], figures[i] = m, f\n"
          "  end\n"
@@ -137,11 +182,17 @@ std::string glNamesAt(const std::string& err, int frame) {
     return err.substr(at + head.size(), err.find('\n', at) - at - head.size());
 }
 
-TEST(Soak, HeavySceneKeepsMemoryDescriptorsAndGlNamesFlat) {
+class Soak : public ::testing::TestWithParam<SoakFigure> {};
+
+TEST_P(Soak, HeavySceneKeepsMemoryDescriptorsAndGlNamesFlat) {
     TESSIVO_REQUIRE_DISPLAY();
+    const SoakFigure& figure = GetParam();
+    if (std::string(figure.name) == sharedTiny.name) {
+        TESSIVO_SKIP_WITHOUT_MODELS("dxsdk/tiny_4anim.x", "dxsdk/Tiny/Tiny_skin.dds");
+    }
     const int frames = soakFrames();
     TempDir scene;
-    ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\n", soakScript()));
+    ASSERT_TRUE(writeScene(scene.path(), "resolution = {320, 240}\n", soakScript(figure)));
     writeClip(scene.file("clip"));
     for (int m = 0; m < markerCount; ++m) {
         std::vector<unsigned char> png;
@@ -149,10 +200,10 @@ TEST(Soak, HeavySceneKeepsMemoryDescriptorsAndGlNamesFlat) {
         ASSERT_TRUE(writeEncipheredFile(scene.file("marker" + std::to_string(m) + ".png"),
                                         std::string(png.begin(), png.end())));
     }
-    ASSERT_TRUE(writeEncipheredFile(scene.file("tiny_4anim.x"), readTextFile(modelsDir() + "/tiny_4anim.x")));
-    std::filesystem::create_directories(scene.file("tiny"));
-    ASSERT_TRUE(writeEncipheredFile(scene.file("tiny/Tiny_skin.dds"),
-                                    readTextFile(modelsDir() + "/Tiny/Tiny_skin.dds")));
+    writeFigure(figure, scene);
+    if (HasFatalFailure()) {
+        return;
+    }
 
     RunningProcess process = startTessivo(
         scene.path(),
@@ -173,7 +224,7 @@ TEST(Soak, HeavySceneKeepsMemoryDescriptorsAndGlNamesFlat) {
     const std::vector<std::string> lines = readLogLines(scene.path());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Application exit gracefully");
-    EXPECT_LT(findLine(lines, "WARNING: Failed to load tiny_4anim.x"), 0);
+    EXPECT_LT(findLine(lines, std::string("WARNING: Failed to load ") + figure.modelFile), 0);
     EXPECT_LT(findLine(lines, "WARNING: Failed to load marker0.png"), 0);
     ASSERT_EQ(samples.size(), static_cast<std::size_t>(frames / sampleEvery)) << run.out;
 
@@ -206,6 +257,9 @@ TEST(Soak, HeavySceneKeepsMemoryDescriptorsAndGlNamesFlat) {
         EXPECT_EQ(glNamesAt(run.err, s.frame), glNamesAt(run.err, warm.frame)) << report.str();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Figures, Soak, ::testing::Values(sharedTiny, generatedFigure),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tessivo::test

@@ -4,6 +4,7 @@
 // corner and splits meshes per material, and it folds an unnamed child frame that holds a mesh into
 // its parent. Frame names and matrices, bone offsets and weights, and animation keys are compared.
 #include "xfile_test_support.h"
+#include "tests/support/test_models.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,7 @@ void compareAnimations(const XScene& ours, const aiScene& theirs, Tally& tally) 
 }
 
 TEST_P(AssimpOracle, AgreesOnFramesSkinsAndKeys) {
+    TESSIVO_SKIP_WITHOUT_MODEL(GetParam().path);
     const std::vector<std::uint8_t> bytes = testing::readModelFile(GetParam().path);
     ASSERT_FALSE(bytes.empty());
     XScene ours;
@@ -307,6 +309,14 @@ INSTANTIATE_TEST_SUITE_P(
                       OracleFile{"dxsdk/Tiny/tiny.x"}, OracleFile{"dxsdk/bat.x"},
                       OracleFile{"dxsdk/bat_bin.x"}, OracleFile{"dxsdk/Tiger/tiger.x"},
                       OracleFile{"dxsdk/misc/sphere0.x"}, OracleFile{"crafted/Z_convention_probe.x"}));
+
+// The package's three-mesh animated figure, and generated skinned figures in every encoding.
+INSTANTIATE_TEST_SUITE_P(
+    PackageAndGenerated, AssimpOracle,
+    ::testing::Values(OracleFile{"assimp/BCN_Epileptic.X"}, OracleFile{"generated/figure.text"},
+                      OracleFile{"generated/figure.binary"}, OracleFile{"generated/figure.tzip"},
+                      OracleFile{"generated/figure.bzip"}, OracleFile{"generated/figure.text64"},
+                      OracleFile{"generated/figure.binary64"}));
 
 } // namespace
 } // namespace tessivo::xfile

@@ -1,6 +1,7 @@
 // The crafted files (each one fault or corner of the format) and the malformed files: each either
 // parses with the structure stated here or is refused with xErrorFail and a reason.
 #include "xfile_test_support.h"
+#include "tests/support/test_models.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,7 @@ class CraftedFiles : public ::testing::TestWithParam<CraftedFile> {};
 
 TEST_P(CraftedFiles, ParseWithTheStatedStructureOrAreRefused) {
     const CraftedFile& expected = GetParam();
+    TESSIVO_SKIP_WITHOUT_MODEL(expected.path);
     XScene scene;
     std::string error;
     const std::int32_t result = parseModelFile(expected.path, scene, error);

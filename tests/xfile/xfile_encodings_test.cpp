@@ -1,5 +1,6 @@
 // The three encodings of one file (text, binary, MSZIP-compressed binary) must give the same records.
 #include "xfile_test_support.h"
+#include "tests/support/test_models.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,8 @@ void PrintTo(const EncodingPair& pair, std::ostream* os) {
 class EncodingsGiveTheSameScene : public ::testing::TestWithParam<EncodingPair> {};
 
 TEST_P(EncodingsGiveTheSameScene, RecordsMatch) {
+    TESSIVO_SKIP_WITHOUT_MODEL(GetParam().reference);
+    TESSIVO_SKIP_WITHOUT_MODEL(GetParam().other);
     XScene reference;
     XScene other;
     std::string error;
@@ -146,8 +149,20 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingPair{"assimp/test_cube_binary.x", "assimp/test_cube_compressed.x", 0.0f},
                       EncodingPair{"dxsdk/bat_bin.x", "dxsdk/bat.x", 0.0f}));
 
+// A generated skinned figure with several animation sets in every encoding against its text form.
+INSTANTIATE_TEST_SUITE_P(
+    Generated, EncodingsGiveTheSameScene,
+    ::testing::Values(EncodingPair{"generated/figure.text", "generated/figure.binary", 0.0f},
+                      EncodingPair{"generated/figure.text", "generated/figure.tzip", 0.0f},
+                      EncodingPair{"generated/figure.text", "generated/figure.bzip", 0.0f},
+                      EncodingPair{"generated/figure.text", "generated/figure.text64", 0.0f},
+                      EncodingPair{"generated/figure.text", "generated/figure.binary64", 0.0f},
+                      EncodingPair{"generated/figure.binary64", "generated/figure.bzip64", 0.0f},
+                      EncodingPair{"generated/figure.text", "generated/figure.tzip64", 0.0f}));
+
 // The cube's content, read from its text form, so that "the same" above is not "both empty".
 TEST(TestCube, HoldsTheSkinnedCubeWithItsGlobalMaterial) {
+    TESSIVO_SKIP_WITHOUT_MODEL("assimp/test_cube_compressed.x");
     XScene scene;
     std::string error;
     ASSERT_EQ(parseModelFile("assimp/test_cube_compressed.x", scene, error), xOk) << error;

@@ -2,6 +2,7 @@
 // allocating what it claims. Plus truncations and byte flips of real files, which must never break
 // the records' index promises.
 #include "xfile_test_support.h"
+#include "tests/support/test_models.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -391,6 +392,7 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
 }
 
 TEST_P(DamagedFiles, CutsNeverBreakTheRecords) {
+    TESSIVO_SKIP_WITHOUT_MODEL(GetParam().path);
     const std::vector<std::uint8_t> bytes = readModelFile(GetParam().path);
     ASSERT_FALSE(bytes.empty());
     for (std::size_t length = 0; length < bytes.size(); ++length) {
@@ -408,6 +410,7 @@ TEST_P(DamagedFiles, CutsNeverBreakTheRecords) {
 }
 
 TEST_P(DamagedFiles, FlippedBytesNeverBreakTheRecords) {
+    TESSIVO_SKIP_WITHOUT_MODEL(GetParam().path);
     const std::vector<std::uint8_t> original = readModelFile(GetParam().path);
     ASSERT_FALSE(original.empty());
     std::mt19937 random(12345);
@@ -435,6 +438,13 @@ INSTANTIATE_TEST_SUITE_P(SharedModels, DamagedFiles,
                                            DamageCase{"assimp/test_cube_binary.x", false},
                                            DamageCase{"assimp/test_cube_compressed.x", true},
                                            DamageCase{"crafted/Z_convention_probe.x", false}));
+
+// The same on generated skinned, animated figures, one per encoding.
+INSTANTIATE_TEST_SUITE_P(Generated, DamagedFiles,
+                         ::testing::Values(DamageCase{"generated/small.text", false},
+                                           DamageCase{"generated/small.binary", false},
+                                           DamageCase{"generated/small.bzip", true},
+                                           DamageCase{"generated/small.tzip64", true}));
 
 } // namespace
 } // namespace tessivo::xfile

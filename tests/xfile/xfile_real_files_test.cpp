@@ -1,6 +1,7 @@
 // Every real model file parses, with the structure its text (or the measured table next to the files)
 // shows: frame counts and names, meshes, materials and texture names, skins and animation sets.
 #include "xfile_test_support.h"
+#include "tests/support/test_models.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,7 @@ class RealFiles : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(RealFiles, ParseWithTheirStructure) {
     const RealFile& expected = GetParam();
+    TESSIVO_SKIP_WITHOUT_MODEL(expected.path);
     XScene scene;
     std::string error;
     ASSERT_EQ(parseModelFile(expected.path, scene, error), xOk) << error;
@@ -168,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(SharedModels, RealFiles, ::testing::ValuesIn(realFiles(
 
 // Values read off the files' text by hand, one per kind of record.
 TEST(RealFileValues, MatchTheFileText) {
+    TESSIVO_SKIP_WITHOUT_MODEL("dxsdk/tiny_4anim.x");
     XScene scene;
     std::string error;
     ASSERT_EQ(parseModelFile("dxsdk/tiny_4anim.x", scene, error), xOk) << error;
@@ -192,7 +195,12 @@ TEST(RealFileValues, MatchTheFileText) {
     ASSERT_EQ(first.keys[0].keys.size(), 2u);
     EXPECT_EQ(first.keys[0].keys[1].time, 63520u);
     EXPECT_EQ(first.keys[0].keys[1].values, (std::vector<float>{1, 0, 0, 0}));
+}
 
+TEST(RealFileValues, WusonBindHoldsOneKeyPerBlock) {
+    TESSIVO_SKIP_WITHOUT_MODEL("assimp/Testwuson.X");
+    XScene scene;
+    std::string error;
     ASSERT_EQ(parseModelFile("assimp/Testwuson.X", scene, error), xOk) << error;
     const XAnimationSet& bind = scene.animationSets[2];
     EXPECT_EQ(bind.animations[0].name, "Anim-Wuson_Bind-Wuson");

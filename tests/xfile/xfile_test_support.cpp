@@ -1,14 +1,53 @@
 #include "xfile_test_support.h"
 
+#include "tests/support/test_models.h"
+#include "tools/modelgen/figure_generator.h"
+#include "tools/modelgen/model_files.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
 namespace tessivo::xfile::testing {
 
+namespace {
+
+// "generated/figure.ENCODING": a skinned figure with several animation sets (one partial), three
+// materials and a DDS texture; "generated/small.ENCODING": a small one for exhaustive damage.
+std::vector<std::uint8_t> generatedModel(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    modelgen::XEncoding encoding;
+    if (dot == std::string::npos || !modelgen::parseEncodingName(name.substr(dot + 1), encoding)) {
+        return {};
+    }
+    modelgen::FigureSpec spec;
+    if (name.substr(0, dot) == "generated/figure") {
+        spec.vertices = 600;
+        spec.bones = 12;
+        spec.influences = 4;
+        spec.animationSets = 3;
+        spec.partialLastSet = true;
+        spec.materials = 3;
+        spec.ddsTexture = true;
+    } else if (name.substr(0, dot) == "generated/small") {
+        spec.vertices = 32;
+        spec.bones = 3;
+        spec.animationSets = 2;
+        spec.keys = 3;
+        spec.materials = 1;
+    } else {
+        return {};
+    }
+    return modelgen::encodeModel(modelgen::generateFigure(spec).model, encoding);
+}
+
+} // namespace
+
 std::vector<std::uint8_t> readModelFile(const std::string& relativePath) {
-    std::ifstream file(std::string(TESSIVO_SHARED_DIR) + "/testdata/models/" + relativePath,
-                       std::ios::binary);
+    if (relativePath.rfind("generated/", 0) == 0) {
+        return generatedModel(relativePath);
+    }
+    std::ifstream file(tessivo::test::findModel(relativePath), std::ios::binary);
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)),
                                      std::istreambuf_iterator<char>());
 }

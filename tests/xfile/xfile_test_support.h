@@ -9,10 +9,13 @@
 
 namespace tessivo::xfile::testing {
 
-// The bytes of a file under shared/testdata/models (empty when it cannot be read).
+// The bytes of a model file named as under shared/testdata/models, from the assimp-testmodels
+// package or the shared folder (empty when neither has it).
 std::vector<std::uint8_t> readModelFile(const std::string& relativePath);
 
-// Parses a file under shared/testdata/models; returns the result code, the reason in error.
+// Names under "generated/" ("generated/figure.bzip", "generated/small.text64", ...) are generated
+// figures in the encoding the suffix names.
+// Parses such a file; returns the result code, the reason in error.
 std::int32_t parseModelFile(const std::string& relativePath, XScene& scene, std::string& error);
 
 // Parses text held in a string (header included).

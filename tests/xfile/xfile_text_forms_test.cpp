@@ -2,6 +2,7 @@
 // comments, loose separators, exponents, odd names, GUIDs, skipped objects, 64-bit floats and the
 // compressed text encoding.
 #include "xfile_test_support.h"
+#include "tests/support/test_models.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -144,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Written, TextForms, ::testing::ValuesIn(textForms()),
 
 // Binary files with 8-byte floats, and compressed text, have no real sample here: build them.
 TEST(OtherEncodings, BinaryWithDoublesAndCompressedText) {
+    TESSIVO_SKIP_WITHOUT_MODEL("assimp/test_cube_text.x");
     std::vector<std::uint8_t> file;
     const auto put = [&](const void* p, std::size_t n) {
         file.insert(file.end(), static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n);

@@ -1,5 +1,6 @@
 // Polygons split into fans from their first corner, normals alongside, each triangle knowing its face.
 #include "xfile_test_support.h"
+#include "tests/support/test_models.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {0, 1, 1, 2}}));
 
 TEST(Triangulation, TheCraftedQuadBecomesTwoTriangles) {
+    TESSIVO_SKIP_WITHOUT_MODEL("crafted/S_quad.x");
     XScene scene;
     std::string error;
     ASSERT_EQ(testing::parseModelFile("crafted/S_quad.x", scene, error), xOk) << error;

@@ -1,5 +1,6 @@
 #include "tools/modelgen/model_files.h"
 
+#include "tools/modelgen/crafted_models.h"
 #include "tools/modelgen/malformed_models.h"
 #include "tools/modelgen/x_model.h"
 
@@ -36,6 +37,16 @@ bool writeFigure(const GeneratedFigure& figure, const std::string& path, const X
 bool writeMalformedModels(const std::string& dir, std::string& error) {
     for (const MalformedModel& model : malformedModels()) {
         if (!writeBytes(dir + "/" + model.name + ".x", model.bytes, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeCraftedModels(const std::string& dir, std::string& error) {
+    for (const CraftedModel& model : craftedModels()) {
+        if (!writeBytes(dir + "/" + model.name, std::vector<std::uint8_t>(model.text.begin(), model.text.end()),
+                        error)) {
             return false;
         }
     }

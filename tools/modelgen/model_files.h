@@ -18,6 +18,9 @@ bool writeFigure(const GeneratedFigure& figure, const std::string& path, const X
 // Writes every malformed model as DIR/NAME.x.
 bool writeMalformedModels(const std::string& dir, std::string& error);
 
+// Writes every crafted model as DIR/NAME.
+bool writeCraftedModels(const std::string& dir, std::string& error);
+
 // Parses "text", "binary", "tzip" or "bzip", with "64" appended for 64-bit floats.
 bool parseEncodingName(const std::string& name, XEncoding& encoding);
 

@@ -54,6 +54,14 @@ std::string formatNumber(const XToken& token, bool doubles) {
         if (std::strcmp(text, "-0") == 0) {
             std::strcpy(text, "0");
         }
+        // Always a decimal point: readers that take "1,0" for the number 1.0 (a comma as decimal
+        // point) do so only while no point has been read.
+        std::string number = text;
+        if (number.find('.') == std::string::npos) {
+            const std::size_t exponent = number.find('e');
+            number.insert(exponent == std::string::npos ? number.size() : exponent, ".0");
+        }
+        return number;
     }
     return text;
 }

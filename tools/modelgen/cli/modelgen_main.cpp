@@ -5,6 +5,8 @@
 //       a skinned animated figure and the textures it names (beside OUT.x); prints its size
 //   tessivo-modelgen malformed DIR
 //       every malformed case as DIR/NAME.x
+//   tessivo-modelgen crafted DIR
+//       every hand-written case as DIR/NAME.x
 #include "tools/modelgen/figure_generator.h"
 #include "tools/modelgen/model_files.h"
 
@@ -20,7 +22,7 @@ using namespace tessivo::modelgen;
 int usage() {
     std::fprintf(stderr, "usage: tessivo-modelgen figure OUT.x [--vertices N] [--bones N] [--influences N] "
                          "[--sets N] [--keys N] [--partial-last-set] [--materials N] [--dds] [--prefix NAME] "
-                         "[--encoding NAME]\n       tessivo-modelgen malformed DIR\n");
+                         "[--encoding NAME]\n       tessivo-modelgen malformed DIR\n       tessivo-modelgen crafted DIR\n");
     return 2;
 }
 
@@ -81,9 +83,11 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "figure") == 0) {
         return figureCommand(argc, argv);
     }
-    if (argc == 3 && std::strcmp(argv[1], "malformed") == 0) {
+    const bool malformed = argc == 3 && std::strcmp(argv[1], "malformed") == 0;
+    const bool crafted = argc == 3 && std::strcmp(argv[1], "crafted") == 0;
+    if (malformed || crafted) {
         std::string error;
-        if (!writeMalformedModels(argv[2], error)) {
+        if (!(malformed ? writeMalformedModels(argv[2], error) : writeCraftedModels(argv[2], error))) {
             std::fprintf(stderr, "tessivo-modelgen: %s\n", error.c_str());
             return 1;
         }
