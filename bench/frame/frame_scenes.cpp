@@ -1,6 +1,7 @@
 #include "bench/frame/frame_scenes.h"
 
 #include "assets/asset_reader.h"
+#include "bench/support/bench_models.h"
 #include "tools/modelgen/figure_generator.h"
 #include "tools/modelgen/x_model.h"
 #include "tools/scenegen/scene_generator.h"
@@ -20,21 +21,8 @@ namespace fs = std::filesystem;
 
 constexpr int kClipFrames = 25;
 
-// Like tiny_4anim.x: 4884 vertices, 35 bones, four animation sets.
-modelgen::GeneratedFigure benchFigure() {
-    modelgen::FigureSpec spec;
-    spec.vertices = 4884;
-    spec.bones = 35;
-    spec.influences = 4;
-    spec.animationSets = 4;
-    spec.keys = 40;
-    spec.materials = 1;
-    spec.prefix = "figure";
-    return modelgen::generateFigure(spec);
-}
-
 const modelgen::GeneratedFigure& figure() {
-    static const modelgen::GeneratedFigure made = benchFigure();
+    static const modelgen::GeneratedFigure made = modelgen::generateFigure(benchmodels::tinySizedSpec());
     return made;
 }
 

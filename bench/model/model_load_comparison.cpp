@@ -7,10 +7,9 @@
 // compared. The last line is "summary load_ratio worst=F" (the largest ours / Assimp).
 // For profiling: --profile LABEL N loads the files whose label contains LABEL N times each, ours
 // only, and prints nothing else.
+#include "bench/support/bench_models.h"
 #include "model/allocate_hierarchy.h"
-#include "tools/modelgen/figure_generator.h"
 #include "tools/modelgen/model_files.h"
-#include "tools/modelgen/x_model.h"
 
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
@@ -38,85 +37,17 @@ struct ModelFile {
     fs::path path;
 };
 
-// Every animation's rotation, scale and position keys become one matrix key per time: the
-// rotation (unit quaternion w, x, y, z) with the position as translation, row-vector convention.
-void useMatrixKeys(modelgen::XModelRecord& model) {
-    for (modelgen::XAnimationSetRecord& set : model.animationSets) {
-        for (modelgen::XAnimationRecord& animation : set.animations) {
-            const modelgen::XKeyRecord* rotation = nullptr;
-            const modelgen::XKeyRecord* position = nullptr;
-            for (const modelgen::XKeyRecord& keys : animation.keys) {
-                rotation = keys.kind == modelgen::XKeyKind::Rotation ? &keys : rotation;
-                position = keys.kind == modelgen::XKeyKind::Position ? &keys : position;
-            }
-            if (!rotation || !position || rotation->times.size() != position->times.size()) {
-                continue;
-            }
-            modelgen::XKeyRecord matrices{modelgen::XKeyKind::Matrix, rotation->times, {}};
-            for (std::size_t k = 0; k < rotation->times.size(); ++k) {
-                const double w = rotation->values[4 * k], x = rotation->values[4 * k + 1],
-                             y = rotation->values[4 * k + 2], z = rotation->values[4 * k + 3];
-                const double* t = &position->values[3 * k];
-                const double m[16] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y), 0,
-                                      2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x), 0,
-                                      2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y), 0,
-                                      t[0], t[1], t[2], 1};
-                matrices.values.insert(matrices.values.end(), m, m + 16);
-            }
-            animation.keys = {matrices};
-        }
-    }
-}
-
-// Textures aside: the generated figures name none.
-modelgen::XModelRecord figureWithoutTextures(const modelgen::FigureSpec& spec) {
-    modelgen::XModelRecord model = modelgen::generateFigure(spec).model;
-    std::vector<modelgen::XFrameRecord*> frames;
-    for (modelgen::XFrameRecord& frame : model.frames) {
-        frames.push_back(&frame);
-    }
-    while (!frames.empty()) {
-        modelgen::XFrameRecord* frame = frames.back();
-        frames.pop_back();
-        for (modelgen::XMeshRecord& mesh : frame->meshes) {
-            for (modelgen::XMaterialRecord& material : mesh.materials) {
-                material.texture.clear();
-            }
-        }
-        for (modelgen::XFrameRecord& child : frame->children) {
-            frames.push_back(&child);
-        }
-    }
-    return model;
-}
-
 bool writeModel(const fs::path& path, const modelgen::XModelRecord& model, const char* encoding) {
-    modelgen::XEncoding chosen;
+    const std::vector<std::uint8_t> bytes = benchmodels::encodeNamed(model, encoding);
     std::string error;
-    return modelgen::parseEncodingName(encoding, chosen) &&
-           modelgen::writeBytes(path.string(), modelgen::encodeModel(model, chosen), error);
+    return !bytes.empty() && modelgen::writeBytes(path.string(), bytes, error);
 }
 
 std::vector<ModelFile> generatedFiles(const fs::path& folder) {
-    modelgen::FigureSpec tinySized; // like tiny_4anim.x: 4884 vertices, 35 bones, 4 sets
-    tinySized.vertices = 4884;
-    tinySized.bones = 35;
-    tinySized.influences = 4;
-    tinySized.animationSets = 4;
-    tinySized.keys = 40;
-    tinySized.materials = 1;
-    const modelgen::XModelRecord figure = figureWithoutTextures(tinySized);
+    const modelgen::XModelRecord figure =
+        benchmodels::withoutTextures(modelgen::generateFigure(benchmodels::tinySizedSpec()).model);
     std::printf("generated figure: %s\n", modelgen::describeFigure(figure).c_str());
-
-    modelgen::FigureSpec largeSpec; // several MB: 40 bones, 2 sets of 600 matrix keys per bone
-    largeSpec.vertices = 20000;
-    largeSpec.bones = 40;
-    largeSpec.influences = 4;
-    largeSpec.animationSets = 2;
-    largeSpec.keys = 600;
-    largeSpec.materials = 2;
-    modelgen::XModelRecord large = figureWithoutTextures(largeSpec);
-    useMatrixKeys(large);
+    const modelgen::XModelRecord large = benchmodels::largeMatrixKeyModel();
     std::printf("large generated figure: %s (matrix keys)\n", modelgen::describeFigure(large).c_str());
 
     std::vector<ModelFile> files;
