@@ -1,6 +1,7 @@
 #include "bench/frame/frame_scenes.h"
 
 #include "assets/asset_reader.h"
+#include "bench/frame/viewer_runs.h"
 #include "bench/support/bench_models.h"
 #include "tools/modelgen/figure_generator.h"
 #include "tools/modelgen/x_model.h"
@@ -106,13 +107,6 @@ std::string mainScript(int method, int figures) {
          "  end\n"
          "end\n";
     return s.str();
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace

@@ -44,7 +44,7 @@ void addInclusiveCounts(const std::filesystem::path& file, const std::vector<std
         for (const std::string& name : functions) {
             if (!seen[name] && function.rfind(name, 0) == 0) {
                 std::string digits;
-                for (char c : line.substr(0, line.find(' '))) {
+                for (char c : line.substr(0, line.find('('))) { // the count, right-aligned
                     if (c >= '0' && c <= '9') {
                         digits += c;
                     }

@@ -43,4 +43,7 @@ int timedFrames(const std::string& err);
 
 double median(std::vector<double> values);
 
+// The whole file's bytes (empty when it cannot be read).
+std::string readFile(const std::filesystem::path& path);
+
 } // namespace tessivo::framebench

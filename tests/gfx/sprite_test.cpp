@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace tessivo {
@@ -20,6 +21,25 @@ protected:
     void releaseGpuObjects() override {
         texture.reset();
         unloadSprite(sprite);
+    }
+    // Clears to blue, draws texture with the sprite at the window's top-left and reads the window.
+    std::vector<std::uint32_t> drawAtTopLeft() {
+        clear(device, kClearTarget | kClearZBuffer, 0x000000FFu, 1.0f, 0);
+        EXPECT_EQ(beginScene(device), kGfxOk);
+        EXPECT_EQ(spriteBegin(sprite, 0), kGfxOk);
+        EXPECT_EQ(spriteDraw(sprite, *texture, Vec3{0, 0, 1}, 0xFFFFFFFFu), kGfxOk);
+        EXPECT_EQ(spriteEnd(sprite), kGfxOk);
+        endScene(device);
+        return readBackBuffer();
+    }
+    struct PixelCase {
+        int x, y;
+        std::uint32_t rgb;
+    };
+    static void expectPixels(const std::vector<std::uint32_t>& picture, std::initializer_list<PixelCase> cases) {
+        for (const PixelCase& c : cases) {
+            EXPECT_EQ(GlTest::rgbAt(picture, c.x, c.y), c.rgb) << "pixel " << c.x << "," << c.y;
+        }
     }
     GfxSprite sprite;
     GfxTextureRef texture;
@@ -42,24 +62,16 @@ TEST_F(GfxSpriteTest, DrawsTheTextureUnscaledAtTheTopLeft) {
     setRenderState(device, GfxRenderState::AlphaBlendEnable, 1);
     setRenderState(device, GfxRenderState::SrcBlend, kBlendSrcAlpha);
     setRenderState(device, GfxRenderState::DestBlend, kBlendInvSrcAlpha);
-    clear(device, kClearTarget | kClearZBuffer, 0x000000FFu, 1.0f, 0);
-    ASSERT_EQ(beginScene(device), kGfxOk);
-    ASSERT_EQ(spriteBegin(sprite, 0), kGfxOk);
-    ASSERT_EQ(spriteDraw(sprite, *texture, Vec3{0, 0, 1}, 0xFFFFFFFFu), kGfxOk);
-    ASSERT_EQ(spriteEnd(sprite), kGfxOk);
-    endScene(device);
-    const auto picture = readBackBuffer();
-    struct Case {
-        int x, y;
-        std::uint32_t rgb;
-    };
-    const Case cases[] = {
-        {0, 0, 0xFF0000},   {31, 23, 0xFF0000}, {32, 0, 0x00FF00}, {0, 24, 0x00FF00},
-        {63, 47, 0x00FF00}, {64, 0, 0x0000FF},  {0, 48, 0x0000FF}, {127, 95, 0x0000FF},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(GlTest::rgbAt(picture, c.x, c.y), c.rgb) << "pixel " << c.x << "," << c.y;
-    }
+    expectPixels(drawAtTopLeft(), {
+                                      {0, 0, 0xFF0000},
+                                      {31, 23, 0xFF0000},
+                                      {32, 0, 0x00FF00},
+                                      {0, 24, 0x00FF00},
+                                      {63, 47, 0x00FF00},
+                                      {64, 0, 0x0000FF},
+                                      {0, 48, 0x0000FF},
+                                      {127, 95, 0x0000FF},
+                                  });
 }
 
 // The camera background's path: 3-byte BGR rows, bottom row first and padded to a wider stride,
@@ -86,24 +98,15 @@ TEST_F(GfxSpriteTest, StreamedBottomUpRowsShowUpright) {
         }
         ASSERT_EQ(updateStreamedTexture(*texture, rows.data(), stride, true), kGfxOk);
     }
-    clear(device, kClearTarget | kClearZBuffer, 0x000000FFu, 1.0f, 0);
-    ASSERT_EQ(beginScene(device), kGfxOk);
-    ASSERT_EQ(spriteBegin(sprite, 0), kGfxOk);
-    ASSERT_EQ(spriteDraw(sprite, *texture, Vec3{0, 0, 1}, 0xFFFFFFFFu), kGfxOk);
-    ASSERT_EQ(spriteEnd(sprite), kGfxOk);
-    endScene(device);
-    const auto picture = readBackBuffer();
-    struct Case {
-        int x, y;
-        std::uint32_t rgb;
-    };
-    const Case cases[] = {
-        {0, 0, 0xFFFFFF},   {31, 23, 0xFFFFFF}, {32, 0, 0x00FF00}, {0, 24, 0x00FF00},
-        {63, 47, 0x00FF00}, {64, 0, 0x0000FF},  {0, 48, 0x0000FF},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(GlTest::rgbAt(picture, c.x, c.y), c.rgb) << "pixel " << c.x << "," << c.y;
-    }
+    expectPixels(drawAtTopLeft(), {
+                                      {0, 0, 0xFFFFFF},
+                                      {31, 23, 0xFFFFFF},
+                                      {32, 0, 0x00FF00},
+                                      {0, 24, 0x00FF00},
+                                      {63, 47, 0x00FF00},
+                                      {64, 0, 0x0000FF},
+                                      {0, 48, 0x0000FF},
+                                  });
     EXPECT_LT(updateStreamedTexture(*texture, rows.data(), 63 * 3, true), 0); // stride under a row
 }
 
