@@ -24,6 +24,8 @@
 #include "bench/frame/instruction_counts.h"
 #include "bench/frame/viewer_runs.h"
 
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +206,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 3 && std::string(argv[1]) == "--aruco-once") {
+        if (const char* threads = std::getenv("TESSIVO_CV_THREADS")) {
+            cv::setNumThreads(std::atoi(threads));
+        }
         return runArucoOnce(loadClip(argv[2])) >= 0 ? 0 : 1;
     }
     if (!std::getenv("DISPLAY")) {

@@ -17,7 +17,7 @@ std::vector<std::string> callgrindWrapper(const std::filesystem::path& outFile) 
 }
 
 std::map<std::string, std::string> countingEnvironment() {
-    return {{"OPENCV_FOR_THREADS_NUM", "1"}};
+    return {{"TESSIVO_CV_THREADS", "1"}};
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // Instruction counts under valgrind's callgrind: stable where wall times are not (a shared or busy
-// machine). OpenCV is held to one thread (OPENCV_FOR_THREADS_NUM=1) so that all of a function's
-// work lies below its call and its inclusive count is complete.
+// machine). OpenCV is held to one thread (TESSIVO_CV_THREADS=1, which the viewer and this
+// benchmark pass to cv::setNumThreads) so that all of a function's work lies below its call and
+// its inclusive count is complete.
 #include <filesystem>
 #include <map>
 #include <string>
