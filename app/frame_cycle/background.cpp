@@ -17,4 +17,8 @@ cv::Mat makeWorkImage(const cv::Mat& cameraFrame, int viewportWidth, int viewpor
     return work;
 }
 
+void packBackgroundPixels(const cv::Mat& workImage, cv::Mat& rgbx) {
+    cv::cvtColor(workImage, rgbx, cv::COLOR_BGR2RGBA);
+}
+
 } // namespace tessivo

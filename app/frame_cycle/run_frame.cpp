@@ -22,10 +22,14 @@ namespace tessivo {
 namespace {
 
 // The background texture for this frame: the session's streamed texture refilled from the work
-// image's rows as they are (bottom-up); the sprite turns them upright as it draws.
-GfxTextureRef fillBackgroundTexture(const cv::Mat& work) {
+// image's rows as they are (bottom-up), packed in the texture's own layout so the upload is a plain
+// copy; the sprite turns them upright as it draws. pixels is kept from frame to frame.
+GfxTextureRef fillBackgroundTexture(const cv::Mat& work, cv::Mat& pixels) {
     GfxTextureRef texture = sessionBackgroundTexture(work.cols, work.rows);
-    if (texture && gfxFailed(updateStreamedTexture(*texture, work.data, work.step[0], true)))
+    if (!texture)
+        return texture;
+    packBackgroundPixels(work, pixels);
+    if (gfxFailed(updateStreamedTexture(*texture, pixels.data, pixels.step[0], true)))
         texture.reset();
     return texture;
 }
@@ -64,7 +68,8 @@ int runFrame(lua_State* state, Device&, int, int, float focalLength, float elaps
         const cv::Mat cameraFrame = wrapCameraFrame(picture->pixels, picture->width, picture->height);
         const cv::Mat work = makeWorkImage(cameraFrame, viewport.width, viewport.height);
         markPhase(timer, FramePhase::work);
-        backgroundTexture = fillBackgroundTexture(work);
+        static cv::Mat backgroundPixels; // one buffer for the run: no allocation per frame
+        backgroundTexture = fillBackgroundTexture(work, backgroundPixels);
         markPhase(timer, FramePhase::texture);
         if (trackMarkers(work) == TrackingOutcome::detectionError) {
             // Outside any protected call on purpose: the process ends through Lua's panic path.

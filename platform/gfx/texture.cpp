@@ -24,8 +24,9 @@ void uploadTexture(GfxTexture& texture) {
     if (texture.format == GfxTextureFormat::R32F) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, texture.width, texture.height, 0, GL_RED, GL_FLOAT, nullptr);
     } else if (texture.streamed) {
-        // Storage only; updateStreamedTexture fills it. The 4th byte of a BGRX texel is 0.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+        // Storage only, in the byte order updates come in (the driver picks its layout from the
+        // format given here); updateStreamedTexture fills it. The 4th byte of a texel reads as 0.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ZERO);
     } else {
@@ -111,17 +112,16 @@ GfxTextureRef createStreamedTexture(int width, int height) {
     return texture;
 }
 
-GfxResult updateStreamedTexture(GfxTexture& texture, const std::uint8_t* bgr, std::size_t stride,
+GfxResult updateStreamedTexture(GfxTexture& texture, const std::uint8_t* rgbx, std::size_t stride,
                                 bool bottomUp) {
-    if (!texture.streamed || bgr == nullptr || stride < static_cast<std::size_t>(texture.width) * 3 ||
-        stride % 3 != 0)
+    if (!texture.streamed || rgbx == nullptr || stride < static_cast<std::size_t>(texture.width) * 4 ||
+        stride % 4 != 0)
         return kGfxFail;
     glBindTexture(GL_TEXTURE_2D, textureGlName(texture));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(stride / 3));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width, texture.height, GL_BGR, GL_UNSIGNED_BYTE, bgr);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(stride / 4));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE, rgbx);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     texture.rowsBottomUp = bottomUp;
     return kGfxOk;
 }

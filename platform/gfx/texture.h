@@ -29,8 +29,8 @@ struct GfxTexture {
     std::vector<std::uint8_t> pixels; // level 0, width * 4 bytes per row, top row first
     bool locked = false;
     bool dirty = true; // the CPU pixels changed since the last upload
-    // Streamed: no CPU pixels; every update goes straight from the caller's 3-byte BGR rows into
-    // the GL texture, whose storage keeps its size and format. Alpha reads 0.
+    // Streamed: no CPU pixels; every update goes straight from the caller's red-green-blue-unused
+    // rows into the GL texture, whose storage keeps its size and format. Alpha reads 0.
     bool streamed = false;
     bool rowsBottomUp = false; // level 0's first row is the bottom of the picture (drawing turns it)
     GLuint glName = 0; // 0 until first use
@@ -74,10 +74,10 @@ GfxTextureRef createRenderTargetTexture(int width, int height);
 // background): see updateStreamedTexture. Null for a non-positive size. Any thread.
 GfxTextureRef createStreamedTexture(int width, int height);
 
-// Replaces all of a streamed texture's level 0 with width x height pixels of 3 bytes (blue, green,
-// red) whose rows lie `stride` bytes apart, the bottom row first when bottomUp. The GL pixel
-// transfer expands and places the rows; nothing is copied on the CPU side. GL thread only.
-GfxResult updateStreamedTexture(GfxTexture& texture, const std::uint8_t* bgr, std::size_t stride,
+// Replaces all of a streamed texture's level 0 with width x height pixels of 4 bytes (red, green,
+// blue, unused: the layout of the texture's storage, so the transfer is a plain copy) whose rows lie
+// `stride` bytes apart, the bottom row first when bottomUp. GL thread only.
+GfxResult updateStreamedTexture(GfxTexture& texture, const std::uint8_t* rgbx, std::size_t stride,
                                 bool bottomUp);
 
 // Locks level 0 for writing. Fails for render targets and textures already locked.

@@ -50,5 +50,25 @@ TEST(Background, WorkImageKeepsTheCameraRowOrderAtEverySize) {
     }
 }
 
+// The background texture's pixels: red, green, blue, then a fourth byte, rows in the work image's
+// order; the buffer is reused while the size stays.
+TEST(Background, PackedPixelsAreRedGreenBlueInTheWorkImageRowOrder) {
+    std::vector<std::uint8_t> pixels = cameraBuffer(8, 6);
+    pixels[3 * 9 + 0] = 10; // row 1, column 1: blue 10, green 20, red 30
+    pixels[3 * 9 + 1] = 20;
+    pixels[3 * 9 + 2] = 30;
+    const cv::Mat work = makeWorkImage(wrapCameraFrame(pixels.data(), 8, 6), 8, 6);
+    cv::Mat rgbx;
+    packBackgroundPixels(work, rgbx);
+    ASSERT_EQ(rgbx.type(), CV_8UC4);
+    ASSERT_EQ(rgbx.size(), work.size());
+    EXPECT_EQ(rgbx.at<cv::Vec4b>(1, 1), cv::Vec4b(30, 20, 10, 255));
+    EXPECT_EQ(rgbx.at<cv::Vec4b>(0, 0), cv::Vec4b(0, 255, 0, 255)); // bottom row first: green
+    EXPECT_EQ(rgbx.at<cv::Vec4b>(5, 0), cv::Vec4b(255, 0, 0, 255)); // top row last: red
+    const std::uint8_t* buffer = rgbx.data;
+    packBackgroundPixels(work, rgbx);
+    EXPECT_EQ(rgbx.data, buffer);
+}
+
 } // namespace
 } // namespace tessivo

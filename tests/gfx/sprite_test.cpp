@@ -74,7 +74,7 @@ TEST_F(GfxSpriteTest, DrawsTheTextureUnscaledAtTheTopLeft) {
                                   });
 }
 
-// The camera background's path: 3-byte BGR rows, bottom row first and padded to a wider stride,
+// The camera background's path: red-green-blue-unused rows, bottom row first and padded to a wider stride,
 // streamed into a texture twice (the second picture replaces the first at the same size) and shown
 // upright and unscaled.
 TEST_F(GfxSpriteTest, StreamedBottomUpRowsShowUpright) {
@@ -82,7 +82,7 @@ TEST_F(GfxSpriteTest, StreamedBottomUpRowsShowUpright) {
     ASSERT_TRUE(texture);
     GfxLockedRect rect;
     EXPECT_LT(lockTexture(*texture, rect), 0); // no CPU pixels to lock
-    const std::size_t stride = 66 * 3;
+    const std::size_t stride = 66 * 4;
     std::vector<std::uint8_t> rows(stride * 48, 0x55);
     for (int pictureColour = 0; pictureColour < 2; ++pictureColour) {
         for (int y = 0; y < 48; ++y) {
@@ -90,10 +90,10 @@ TEST_F(GfxSpriteTest, StreamedBottomUpRowsShowUpright) {
                 // Row y of the buffer is row 47 - y of the picture. The top-left quarter is red (then
                 // white on the second fill), the rest green.
                 const bool topLeft = x < 32 && (47 - y) < 24;
-                std::uint8_t* p = rows.data() + stride * static_cast<std::size_t>(y) + 3 * x;
-                p[0] = topLeft && pictureColour == 1 ? 255 : 0;
+                std::uint8_t* p = rows.data() + stride * static_cast<std::size_t>(y) + 4 * x;
+                p[0] = topLeft ? 255 : 0;
                 p[1] = topLeft ? (pictureColour == 1 ? 255 : 0) : 255;
-                p[2] = topLeft ? 255 : 0;
+                p[2] = topLeft && pictureColour == 1 ? 255 : 0;
             }
         }
         ASSERT_EQ(updateStreamedTexture(*texture, rows.data(), stride, true), kGfxOk);
@@ -107,7 +107,7 @@ TEST_F(GfxSpriteTest, StreamedBottomUpRowsShowUpright) {
                                       {64, 0, 0x0000FF},
                                       {0, 48, 0x0000FF},
                                   });
-    EXPECT_LT(updateStreamedTexture(*texture, rows.data(), 63 * 3, true), 0); // stride under a row
+    EXPECT_LT(updateStreamedTexture(*texture, rows.data(), 63 * 4, true), 0); // stride under a row
 }
 
 TEST_F(GfxSpriteTest, DrawOutsideBeginFails) {
