@@ -142,6 +142,7 @@ Counts countInstructions(const fs::path& root, const char* self) {
     const int frames = timedFrames(viewer.err);
     const std::vector<std::string> outsideNames = {
         "tessivo::grabSessionFrame(",      "tessivo::makeWorkImage(", "tessivo::makeBackgroundPicture(",
+        "tessivo::packBackgroundPixels(",
         "tessivo::createTexture(",         "tessivo::fillBgrx(",      "tessivo::updateStreamedTexture(",
         "tessivo::callMain(",              "tessivo::runIntervalTimer(",
         "tessivo::advanceSessionCamera("};
