@@ -17,6 +17,16 @@ GfxTextureRef makeBgraTexture(int width, int height, bool fullMipChain) {
     return texture;
 }
 
+// A one-level texture record with no CPU pixels; null for a non-positive size.
+GfxTextureRef makeTextureWithoutPixels(int width, int height) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto texture = std::make_shared<GfxTexture>();
+    texture->width = width;
+    texture->height = height;
+    return texture;
+}
+
 void uploadTexture(GfxTexture& texture) {
     glBindTexture(GL_TEXTURE_2D, texture.glName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -92,23 +102,18 @@ GfxResult createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t l
 }
 
 GfxTextureRef createRenderTargetTexture(int width, int height) {
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    auto texture = std::make_shared<GfxTexture>();
-    texture->width = width;
-    texture->height = height;
-    texture->format = GfxTextureFormat::R32F;
-    texture->renderTarget = true;
+    GfxTextureRef texture = makeTextureWithoutPixels(width, height);
+    if (texture) {
+        texture->format = GfxTextureFormat::R32F;
+        texture->renderTarget = true;
+    }
     return texture;
 }
 
 GfxTextureRef createStreamedTexture(int width, int height) {
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    auto texture = std::make_shared<GfxTexture>();
-    texture->width = width;
-    texture->height = height;
-    texture->streamed = true;
+    GfxTextureRef texture = makeTextureWithoutPixels(width, height);
+    if (texture)
+        texture->streamed = true;
     return texture;
 }
 
