@@ -1,10 +1,13 @@
 #include "assets/asset_reader.h"
 
+#include "common/path/windows_path.h"
+
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -113,12 +116,12 @@ void AssetFree::operator()(unsigned char* block) const {
     std::free(block);
 }
 
-AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength) {
-    outLength = 0;
-    if (!path || std::strlen(path) > maxPathBytes) {
-        return nullptr;
-    }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+namespace {
+
+// Reads the file at diskPath whole and deciphers it under the key of keyName's base name.
+AssetBlock readAndDecipher(const std::string& diskPath, const std::string& keyName, std::string_view suffix,
+                           std::size_t& outLength) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(diskPath.c_str(), "rb"));
     if (!file) {
         return nullptr;
     }
@@ -128,7 +131,6 @@ AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::s
     if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
         return nullptr;
     }
-    const std::string baseName = assetBaseName(path);
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
         return nullptr;
     }
@@ -143,13 +145,82 @@ AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::s
     }
     const std::size_t got = std::fread(block.get(), 1, static_cast<std::size_t>(size), file.get());
     block[got] = 0;
-    cipherAssetBytes(baseName, suffix, block.get(), got);
+    cipherAssetBytes(assetBaseName(keyName), suffix, block.get(), got);
     outLength = got;
     return block;
 }
 
+} // namespace
+
+AssetBlock readAssetInFolder(const std::string& folder, const std::string& name, std::string_view suffix,
+                             std::size_t& outLength) {
+    outLength = 0;
+    // A zero byte ends the name for the file system but not for us: such a name names no file.
+    if (name.empty() || name.size() > maxPathBytes || name.find('\0') != std::string::npos ||
+        folder.find('\0') != std::string::npos) {
+        return nullptr;
+    }
+    // Scenes come from Windows: '\\' separates folders and letter case does not matter. The key is
+    // the base name as written, as a Windows reader would have taken it.
+    const std::string resolvedFolder = folder.empty() ? folder : resolveWindowsPath("", folder);
+    const std::string diskPath = resolveWindowsPath(resolvedFolder, name);
+    AssetBlock block = readAndDecipher(diskPath, name, suffix, outLength);
+    const std::string diskBase = assetBaseName(diskPath);
+    if (!block || diskBase == assetBaseName(name) || looksLikeKnownAsset(block.get(), outLength)) {
+        return block;
+    }
+    // The file spells its name in another case ("Panels.jpg" named as "PANELS.JPG"). Enciphered
+    // under its own name, it only reads under that key; keep whichever gives a known format.
+    cipherAssetBytes(assetBaseName(name), suffix, block.get(), outLength); // the file's bytes again
+    cipherAssetBytes(diskBase, suffix, block.get(), outLength);
+    if (looksLikeKnownAsset(block.get(), outLength)) {
+        return block;
+    }
+    cipherAssetBytes(diskBase, suffix, block.get(), outLength);
+    cipherAssetBytes(assetBaseName(name), suffix, block.get(), outLength);
+    return block;
+}
+
+AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength) {
+    outLength = 0;
+    if (!path) {
+        return nullptr;
+    }
+    return readAssetInFolder("", path, suffix, outLength);
+}
+
 AssetBlock readAsset(const char* path, std::size_t& outLength) {
     return readAssetWithSuffix(path, assetKeySuffix(), outLength);
+}
+
+bool looksLikeKnownAsset(const unsigned char* bytes, std::size_t length) {
+    const std::string_view head(reinterpret_cast<const char*>(bytes), std::min<std::size_t>(length, 16));
+    for (std::string_view magic : {std::string_view("\x89PNG"), std::string_view("\xff\xd8\xff"),
+                                   std::string_view("BM"), std::string_view("DDS "), std::string_view("xof "),
+                                   std::string_view("RIFF"), std::string_view("GIF8"), std::string_view("II*"),
+                                   std::string_view("MM\0*")}) {
+        if (head.substr(0, magic.size()) == magic) {
+            return true;
+        }
+    }
+    return length > 0 && looksLikePlainText(bytes, std::min<std::size_t>(length, 4096));
+}
+
+bool looksLikePlainText(const unsigned char* bytes, std::size_t length) {
+    if (length == 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = bytes[i];
+        // Text is printable ASCII, white space and the bytes of UTF-8 (or an ANSI code page).
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') {
+            return false;
+        }
+        if (c == 0x7f) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace tessivo

@@ -45,7 +45,12 @@ struct AssetFree {
 };
 using AssetBlock = std::unique_ptr<unsigned char[], AssetFree>;
 
-// Reads and deciphers the asset at path (relative to the current directory or absolute).
+// Reads and deciphers the asset at path (relative to the current directory or absolute). The path
+// may be written the Windows way: '\\' and '/' separate folders, a drive letter is dropped, and a
+// folder or file name that does not exist in its exact letter case matches one in another case.
+// The key comes from the base name as written; only when the file on disk spells it in another
+// case and the written key gives no known format (looksLikeKnownAsset) is the file's own name
+// tried, which is the key a file enciphered under its own name has.
 // Returns the block (exactly outLength bytes of content followed by one zero byte that is not
 // counted), or null with outLength 0 when the file cannot be opened, is not a regular file (a
 // directory, a device) or the memory cannot be had.
@@ -54,5 +59,18 @@ AssetBlock readAsset(const char* path, std::size_t& outLength);
 
 // The same with an explicit suffix (the asset tool and tests use it).
 AssetBlock readAssetWithSuffix(const char* path, std::string_view suffix, std::size_t& outLength);
+
+// The same for name taken relative to folder ("" is the current directory): the 259-byte limit
+// applies to name alone, so a deep folder does not shorten what a name may hold. A name or folder
+// holding a zero byte names no file.
+AssetBlock readAssetInFolder(const std::string& folder, const std::string& name, std::string_view suffix,
+                             std::size_t& outLength);
+
+// True when the bytes start like a file the system reads: PNG, JPEG, BMP, DDS, GIF, TIFF, .X
+// ("xof "), RIFF WAVE, or text (Lua source, text .X) in their first 4 KiB.
+bool looksLikeKnownAsset(const unsigned char* bytes, std::size_t length);
+
+// True when every byte could be text: printable ASCII, white space or a byte above 0x7f.
+bool looksLikePlainText(const unsigned char* bytes, std::size_t length);
 
 } // namespace tessivo

@@ -16,18 +16,44 @@ BindingInputs currentBindingInputs() {
     inputs.detection = &context.detection;
     inputs.registeredMarkers = context.registry.count();
     inputs.poseErrorThreshold = context.poseErrorThreshold;
-    inputs.focalLength = cameraModel.focalLength;
-    inputs.viewportWidth = cameraModel.viewportWidth;
-    inputs.viewportHeight = cameraModel.viewportHeight;
+    inputs.camera = cameraModel;
+    inputs.stablePoses = context.stablePoses;
     inputs.estimate = [](int n, const float* objectPoints, const float* imagePoints, double focalLength,
-                         const PoseTermination& criteria, float* rotation, float* translation) {
-        return estimatePose(n, objectPoints, imagePoints, focalLength, criteria, rotation, translation);
+                         const PoseTermination& criteria, float* rotation, float* translation,
+                         PoseSolveTrace* trace) {
+        return estimatePose(n, objectPoints, imagePoints, focalLength, criteria, rotation, translation, trace);
     };
     return inputs;
 }
 
+namespace {
+
+std::vector<BindingRecord> bindingsOfFrame;
+
+} // namespace
+
 double bindFigure(std::int32_t figureIndex, std::span<const std::int32_t> markerIndices) {
-    return bindFigureWith(figureIndex, markerIndices, currentBindingInputs());
+    double estimated = -1.0;
+    const double result = bindFigureWith(figureIndex, markerIndices, currentBindingInputs(), &estimated);
+    // A script binding thousands of times a frame must not grow this without end.
+    if (bindingsOfFrame.size() < 1024) {
+        try {
+            bindingsOfFrame.push_back({figureIndex,
+                                       std::vector<std::int32_t>(markerIndices.begin(), markerIndices.end()),
+                                       estimated, result});
+        } catch (const std::bad_alloc&) {
+            // The record is for the tracking view only; the binding stands.
+        }
+    }
+    return result;
+}
+
+const std::vector<BindingRecord>& frameBindings() {
+    return bindingsOfFrame;
+}
+
+void clearFrameBindings() {
+    bindingsOfFrame.clear();
 }
 
 int pickDetection(const DetectionState* detection, int marker) {
@@ -48,12 +74,16 @@ int pickDetection(const DetectionState* detection, int marker) {
 }
 
 double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> markerIndices,
-                      const BindingInputs& inputs) {
+                      const BindingInputs& inputs, double* estimatedError) {
+    if (estimatedError) {
+        *estimatedError = -1.0;
+    }
     Figure* figure = figureAt(figureIndex);
     if (!figure) {
         return -1.0;
     }
     std::vector<int> picks;
+    std::vector<std::int32_t> pickedMarkers;
     std::vector<float> objectPoints;
     std::vector<float> imagePoints;
     try {
@@ -64,6 +94,7 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
             const int pick = pickDetection(inputs.detection, marker);
             if (pick >= 0) {
                 picks.push_back(pick);
+                pickedMarkers.push_back(marker);
             }
         }
         if (picks.empty()) {
@@ -74,13 +105,18 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
     } catch (const std::bad_alloc&) {
         return -1.0;
     }
-    const float halfWidth = 0.5f * inputs.viewportWidth;
-    const float halfHeight = 0.5f * inputs.viewportHeight;
+    // Steadying holds each marker at the corners it last accepted, and markers accept new corners in
+    // different frames: together they would describe no single moment. A pose from several markers
+    // therefore takes each one's corners as measured in this frame.
+    const bool severalMarkers =
+        std::any_of(picks.begin(), picks.end(), [&picks](int pick) { return pick != picks.front(); });
     for (const int pick : picks) {
         const MarkerDetection& detection = inputs.detection->detectionTable[static_cast<std::size_t>(pick)];
-        for (int k = 0; k < 4; ++k) {
-            imagePoints.push_back(static_cast<float>(detection.corners[k].x) - halfWidth);
-            imagePoints.push_back(static_cast<float>(detection.corners[k].y) - halfHeight);
+        const QuadF& corners = severalMarkers && detection.steadied ? detection.measuredCorners : detection.corners;
+        for (std::size_t k = 0; k < 4; ++k) {
+            // Sub-pixel corners when refined; whole pixels (exactly as before) otherwise.
+            imagePoints.push_back(corners[k].x);
+            imagePoints.push_back(corners[k].y);
             objectPoints.push_back(detection.vertices[k].x);
             objectPoints.push_back(detection.vertices[k].y);
             objectPoints.push_back(detection.vertices[k].z);
@@ -90,11 +126,30 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float translation[3] = {0, 0, 0};
     const int pointCount = static_cast<int>(picks.size() * 4);
-    const double error =
+    const double focalLength = toSolverImagePoints(inputs.camera, imagePoints);
+    PoseSolveTrace trace;
+    double error =
         inputs.estimate
-            ? inputs.estimate(pointCount, objectPoints.data(), imagePoints.data(),
-                              static_cast<double>(inputs.focalLength), bindingCriteria, rotation, translation)
+            ? inputs.estimate(pointCount, objectPoints.data(), imagePoints.data(), focalLength, bindingCriteria,
+                              rotation, translation, &trace)
             : -1.0;
+    float evidence = 0.0f;
+    if (inputs.stablePoses && error >= 0.0 &&
+        poseMemoryHolds(figure->poseMemory, pickedMarkers, *inputs.detection)) {
+        const MirrorChoice choice = chooseMirrorSolution(trace, figure->poseMemory);
+        if (choice.index >= 0 && trace.solutions[choice.index].error < inputs.poseErrorThreshold) {
+            const PoseSolution& kept = trace.solutions[choice.index];
+            if (choice.index + 1 != trace.chosenSolution) {
+                std::copy(std::begin(kept.rotation), std::end(kept.rotation), rotation);
+                std::copy(std::begin(kept.translation), std::end(kept.translation), translation);
+                error = kept.error;
+            }
+            evidence = choice.evidence;
+        }
+    }
+    if (estimatedError) {
+        *estimatedError = error;
+    }
 
     if (error >= 0.0 && error < inputs.poseErrorThreshold) { // a NaN fails both tests
         Mat4 marker;
@@ -106,6 +161,8 @@ double bindFigureWith(std::int32_t figureIndex, std::span<const std::int32_t> ma
         marker.m[3][3] = 1;
         setMarkerMatrix(*figure, marker);
         figure->lastPoseError = error;
+        rememberPose(figure->poseMemory, std::move(pickedMarkers), inputs.detection->trackingStep, rotation,
+                     evidence);
         drawList.push_back(figureIndex);
         return error;
     }

@@ -2,6 +2,6 @@
 
 namespace tessivo {
 
-CameraModel cameraModel;
+PictureCamera cameraModel;
 
 } // namespace tessivo

@@ -23,7 +23,8 @@ bool checkCollision(std::int32_t a, const std::string& frameA, std::int32_t b, c
     const float squaredDistance = dx * dx + dy * dy + dz * dz;
     const float reach = radiusA + radiusB;
     const double squaredReach = static_cast<double>(reach) * static_cast<double>(reach);
-    return !(static_cast<double>(squaredDistance) > squaredReach); // touching spheres collide
+    // Touching spheres collide; a centre or radius that is not a number touches nothing.
+    return static_cast<double>(squaredDistance) <= squaredReach;
 }
 
 } // namespace tessivo

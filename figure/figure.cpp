@@ -42,8 +42,10 @@ void selectByName(Figure& figure, const std::string& name, PlaybackType playback
     for (std::uint32_t index = 0; index < controller->maxSets; ++index) {
         const std::shared_ptr<KeyframedAnimationSet> set = getAnimationSet(*controller, index);
         if (set && set->name == name) {
-            figure.currentAnimation = static_cast<std::int32_t>(index);
-            model->selectAnimationSet(index, playbackType);
+            // A selection that fails leaves the playing set, so the reported name stays with it.
+            if (!failed(model->selectAnimationSet(index, playbackType))) {
+                figure.currentAnimation = static_cast<std::int32_t>(index);
+            }
             return;
         }
     }

@@ -6,6 +6,7 @@
 #include "model/texture_ref.h"
 #include "common/math/math3d.h"
 #include "model/mesh/hresult.h"
+#include "tracking/pose_choice.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,7 @@ struct Figure {
     alignas(16) Mat4 localMatrix;                            // placement relative to the marker
     alignas(16) Mat4 markerMatrix;                           // marker pose; set by setMarkerMatrix only
     double lastPoseError = -1.0;                             // error of the last bind attempt
+    PoseMemory poseMemory;                                   // last accepted pose, against mirror flips
 };
 
 // localMatrix x markerMatrix.

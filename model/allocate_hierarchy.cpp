@@ -1,10 +1,13 @@
 #include "model/allocate_hierarchy.h"
 
+#include "platform/event_log/event_log.h"
 #include "model/asset_loaders.h"
 #include "model/texture_directory.h"
 #include "common/path/windows_path.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <new>
 
 namespace tessivo {
@@ -103,24 +106,23 @@ HRESULT CAllocateHierarchy::CreateMeshContainer(const std::string& name, const M
             container->adjacency[i] = adjacency ? adjacency[i] : noNeighbour;
         }
 
+        untextured_.subsets += container->numMaterials;
         if (materialCount > 0) {
             const std::string textureFolder = joinWindowsPath(modelDirectory_, textureDirectory());
             for (std::uint32_t i = 0; i < materialCount; ++i) {
                 container->materials[i] = materials[i];
                 if (materials[i].textureFilename.empty()) {
+                    ++untextured_.withoutTextureName;
                     continue;
                 }
                 // Every material makes its own texture, even when several name the same file.
-                TextureRef texture;
-                if (failed(createTextureFromAsset(
-                        joinWindowsPath(textureFolder, materials[i].textureFilename), texture))) {
-                    texture.reset();
-                }
+                TextureRef texture = loadMaterialTexture(textureFolder, materials[i].textureFilename);
                 container->materialTextures[i] = texture;
                 createdTextures.push_back(texture);
                 container->materials[i].textureFilename.clear();
             }
         } else {
+            ++untextured_.withoutMaterial;
             Material& grey = container->materials[0];
             grey = Material{};
             grey.diffuse = Vec4{0.5f, 0.5f, 0.5f, 0.0f};
@@ -187,27 +189,50 @@ HRESULT CAllocateHierarchy::buildBlendedMesh(ModelMeshContainer& container) {
     return S_OK;
 }
 
+TextureRef CAllocateHierarchy::loadMaterialTexture(const std::string& textureFolder, const std::string& name) {
+    TextureRef texture;
+    if (!failed(createTextureFromAssetIn(textureFolder, name, texture)) && texture) {
+        return texture;
+    }
+    // Exporters write the path of the author's machine ("D:\\Art\\bat.bmp", "..\\textures\\bat.bmp");
+    // the scene ships the picture beside the model.
+    const std::string fileName = windowsFileNamePart(name);
+    if (!fileName.empty() && fileName != name) {
+        for (const std::string& folder : {textureFolder, modelDirectory_}) {
+            if (!failed(createTextureFromAssetIn(folder, fileName, texture)) && texture) {
+                const std::string found = std::filesystem::path(joinWindowsPath(folder, fileName)).lexically_normal();
+                writeLogText("INFO: Texture " + name + " not found; loaded " + found + " instead\n");
+                return texture;
+            }
+        }
+    }
+    untextured_.unloadedTextures.push_back(name);
+    return nullptr;
+}
+
 HRESULT CAllocateHierarchy::loadFromFile(const std::string& path) {
     if (path.size() > maxAssetPathLength) {
         return E_INVALIDARG;
     }
+    untextured_ = UntexturedSubsets{};
     // Material textures are found relative to the model file's own directory.
     modelDirectory_ = windowsDirectoryPart(resolveWindowsPath("", path));
     Frame* root = nullptr;
     std::shared_ptr<AnimationController> fileController;
     const HRESULT result = loadMeshHierarchyFromAsset(path, *this, &root, &fileController);
     modelDirectory_.clear();
-    return adoptLoadedHierarchy(result, root, fileController);
+    return adoptLoadedHierarchy(path, result, root, fileController);
 }
 
 HRESULT CAllocateHierarchy::loadFromMemory(const void* bytes, std::size_t length) {
+    untextured_ = UntexturedSubsets{};
     Frame* root = nullptr;
     std::shared_ptr<AnimationController> fileController;
     const HRESULT result = loadMeshHierarchyFromMemory(bytes, length, *this, &root, &fileController);
-    return adoptLoadedHierarchy(result, root, fileController);
+    return adoptLoadedHierarchy("(a model in memory)", result, root, fileController);
 }
 
-HRESULT CAllocateHierarchy::adoptLoadedHierarchy(HRESULT result, Frame* root,
+HRESULT CAllocateHierarchy::adoptLoadedHierarchy(const std::string& path, HRESULT result, Frame* root,
                                                  const std::shared_ptr<AnimationController>& fileController) {
     rootFrame = static_cast<ModelFrame*>(root);
     if (failed(result)) {
@@ -231,6 +256,12 @@ HRESULT CAllocateHierarchy::adoptLoadedHierarchy(HRESULT result, Frame* root,
         // other failed load.
         destroyModel();
         return result;
+    }
+    if (untextured_.count() > 0) {
+        // Invisible subsets are the hardest mistake to find: say so once per model.
+        std::fprintf(stderr, "tessivo: %s\n", untexturedSubsetsNote(path, untextured_).c_str());
+        const std::uint8_t white[4] = {255, 255, 255, 255};
+        whiteStandIn_ = createTextureFromPixels(white, 1, 1, 4, false);
     }
     return S_OK;
 }
@@ -283,6 +314,7 @@ void CAllocateHierarchy::destroyModel() {
     frameDestroy(rootFrame, *this);
     rootFrame = nullptr;
     createdTextures.clear();
+    whiteStandIn_.reset();
     animController.reset();
 }
 

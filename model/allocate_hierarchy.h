@@ -3,6 +3,7 @@
 // model itself. It keeps the frame tree (ModelFrame records carrying ModelMeshContainer records),
 // the animation controller and the textures created for its materials.
 #include "model/texture_ref.h"
+#include "model/untextured_subsets.h"
 #include "model/anim/animation_controller.h"
 #include "model/hierarchy/hierarchy.h"
 #include "common/math/math3d.h"
@@ -102,8 +103,9 @@ public:
     // Advances the controller by seconds (0 without a controller).
     HRESULT stepAnimation(double seconds);
 
-    // Rebuilds animation set index under playbackType and plays it on track 0 from time 0. Fails
-    // (leaving the old set playing) when an animation names a frame this model lacks. 0 without a
+    // Rebuilds animation set index under playbackType and plays it on track 0 from time 0. An
+    // animation that names a frame this model lacks drives nothing; the others play. Fails (leaving
+    // the old set playing) for an index out of range or a failed registration. 0 without a
     // controller.
     HRESULT selectAnimationSet(std::uint32_t index, PlaybackType playbackType);
 
@@ -127,11 +129,25 @@ public:
     std::shared_ptr<AnimationController> animController;
     std::vector<TextureRef> createdTextures; // every material texture made at load, null for failures
 
+    // What the load found about subsets without texture (see model/untextured_subsets.h).
+    const UntexturedSubsets& untexturedSubsets() const { return untextured_; }
+
 private:
-    // Takes the tree and controller a hierarchy load produced (result: its code).
-    HRESULT adoptLoadedHierarchy(HRESULT result, Frame* root, const std::shared_ptr<AnimationController>& file);
+    // Takes the tree and controller a hierarchy load of path produced (result: its code).
+    HRESULT adoptLoadedHierarchy(const std::string& path, HRESULT result, Frame* root,
+                                 const std::shared_ptr<AnimationController>& file);
+    // The texture a material names, from the texture folder; a path that does not exist here (a
+    // folder of the author's machine, a drive letter) is looked for by its file name there and in
+    // the model's folder, with a log line. Null when it cannot be loaded.
+    TextureRef loadMaterialTexture(const std::string& textureFolder, const std::string& name);
+
+    // The texture drawn for a subset: its own, the white stand-in when untextured subsets are
+    // drawn, else null (not drawn).
+    const TextureRef* drawnTexture(const ModelMeshContainer& container, std::uint32_t material) const;
 
     std::string modelDirectory_; // directory of the file being loaded (during loadFromFile)
+    UntexturedSubsets untextured_;
+    TextureRef whiteStandIn_; // 1 x 1 white, made at load when some subset has no texture
 };
 
 // Bounding sphere of the meshes of frame and the frames below it, each mesh in the space of frame's

@@ -43,13 +43,16 @@ HRESULT CAllocateHierarchy::selectAnimationSet(std::uint32_t index, PlaybackType
     if (failed(result)) {
         return result;
     }
+    // Bound as adoption binds: each animation drives this model's frame of its name, and one whose
+    // frame the model lacks (a set made for a model with one more bone) drives nothing. Refusing the
+    // whole set instead would leave such a set unplayable for ever.
     for (const AnimationKeys& animation : old->animations) {
         registerAnimationSRTKeys(*rebuilt, animation);
-        ModelFrame* frame = findFrame(animation.name);
-        result = frame ? registerAnimationOutput(controller, animation.name, &frame->transformationMatrix)
-                       : E_FAIL;
-        if (failed(result)) {
-            return result; // the old set keeps playing on its track, its time unchanged
+        if (ModelFrame* frame = findFrame(animation.name)) {
+            result = registerAnimationOutput(controller, animation.name, &frame->transformationMatrix);
+            if (failed(result)) {
+                return result; // the old set keeps playing on its track, its time unchanged
+            }
         }
     }
     // The rebuilt set takes the old one's place, so indices and look-ups by name stay as they were.

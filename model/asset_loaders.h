@@ -13,17 +13,19 @@
 
 namespace tessivo {
 
-// Longest path accepted by the loaders (bytes); longer ones fail with E_INVALIDARG.
+// Longest path (or texture name) accepted by the loaders (bytes); longer ones fail with E_INVALIDARG.
 inline constexpr std::size_t maxAssetPathLength = 259;
 
-// Reads and deciphers the asset that path names, resolving it on disk the Windows way but keying
-// it by the base name as written. Returns the block (outLength bytes, one allocation, freed by the
-// holder), or null with outLength 0 when it cannot be read.
-AssetBlock readResolvedAsset(const std::string& path, std::size_t& outLength);
+// Longest folder a texture is looked for in: a model's folder (at most one path long) joined with
+// the texture directory (at most one path long). Each part has its own limit, not their sum.
+inline constexpr std::size_t maxAssetFolderLength = 2 * maxAssetPathLength + 1;
 
 // Reads path and decodes it into a new texture with a full mip chain (the caller holds the
 // reference). E_FAIL when the file cannot be read or is no picture we decode. Any thread.
 HRESULT createTextureFromAsset(const std::string& path, TextureRef& outTexture);
+
+// The same for a texture name taken relative to folder (a material's texture in the texture folder).
+HRESULT createTextureFromAssetIn(const std::string& folder, const std::string& name, TextureRef& outTexture);
 
 // Reads path and loads its hierarchy through allocator (loadMeshHierarchyFromMemory); the buffer is
 // released after the call. E_FAIL when the file cannot be read.

@@ -47,12 +47,6 @@ bool usableBone(const ModelMeshContainer& container, std::uint32_t b) {
            container.boneMatrixPointers[b] != nullptr;
 }
 
-const TextureRef* textureOf(const ModelMeshContainer& container, std::uint32_t material) {
-    if (material >= container.materialTextures.size() || !container.materialTextures[material]) {
-        return nullptr;
-    }
-    return &container.materialTextures[material];
-}
 
 // Frames in drawing order: a frame's containers, then the walk of its sibling, then that of its
 // first child. Along one sibling chain that is every frame's containers in order, then the
@@ -72,6 +66,17 @@ template <typename Draw> void walkFrames(Frame* frame, Draw& draw) {
 
 } // namespace
 
+const TextureRef* CAllocateHierarchy::drawnTexture(const ModelMeshContainer& container,
+                                                   std::uint32_t material) const {
+    if (material < container.materialTextures.size() && container.materialTextures[material]) {
+        return &container.materialTextures[material];
+    }
+    if (material < container.numMaterials && whiteStandIn_ && drawUntexturedSubsets()) {
+        return &whiteStandIn_;
+    }
+    return nullptr;
+}
+
 HRESULT CAllocateHierarchy::drawContainerPlain(GfxDevice& device, ModelMeshContainer& container,
                                                ModelFrame& frame) {
     GfxMesh* mesh = gpuMeshOf(container);
@@ -82,7 +87,7 @@ HRESULT CAllocateHierarchy::drawContainerPlain(GfxDevice& device, ModelMeshConta
         setRenderState(device, GfxRenderState::VertexBlend, 0);
         setTransform(device, GfxTransform::World0, frame.combinedMatrix);
         for (std::uint32_t i = 0; i < container.numMaterials; ++i) {
-            if (const TextureRef* texture = textureOf(container, i)) {
+            if (const TextureRef* texture = drawnTexture(container, i)) {
                 setMaterial(device, deviceMaterial(container.materials[i]));
                 setTexture(device, 0, *texture);
                 drawSubset(device, *mesh, i);
@@ -105,7 +110,7 @@ HRESULT CAllocateHierarchy::drawContainerPlain(GfxDevice& device, ModelMeshConta
                              boneMatrix(container, combination.boneIds[j]));
             }
         }
-        if (const TextureRef* texture = textureOf(container, combination.attribId)) {
+        if (const TextureRef* texture = drawnTexture(container, combination.attribId)) {
             setMaterial(device, deviceMaterial(container.materials[combination.attribId]));
             setTexture(device, 0, *texture);
             drawSubset(device, *mesh, i);
@@ -128,7 +133,7 @@ HRESULT CAllocateHierarchy::drawContainerWithEffect(GfxDevice& device, ModelMesh
         for (unsigned p = 0; p < passes; ++p) {
             effect.beginPass(p);
             for (std::uint32_t i = 0; i < container.numMaterials; ++i) {
-                if (const TextureRef* texture = textureOf(container, i)) {
+                if (const TextureRef* texture = drawnTexture(container, i)) {
                     effect.setVector("g_vMaterial", container.materials[i].diffuse);
                     effect.setTexture("g_txScene", *texture);
                     effect.commitChanges();
@@ -158,7 +163,7 @@ HRESULT CAllocateHierarchy::drawContainerWithEffect(GfxDevice& device, ModelMesh
             }
         }
         effect.setMatrixArray("g_mWorld", skin.data(), places);
-        if (const TextureRef* texture = textureOf(container, combination.attribId)) {
+        if (const TextureRef* texture = drawnTexture(container, combination.attribId)) {
             effect.setVector("g_vMaterial", container.materials[combination.attribId].diffuse);
             effect.setTexture("g_txScene", *texture);
             effect.setInt("g_blendNum", places);

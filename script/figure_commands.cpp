@@ -52,7 +52,7 @@ int loadInto(lua_State* state, bool (*load)(Figure&, const std::string&), const 
     const std::string path = textArgument(state, 2);
     if (!load(figure, path)) {
         const std::string line = prefix + path + "\n";
-        writeLog(line.c_str(), true);
+        writeLogText(line, true);
     }
     return 0;
 }

@@ -7,6 +7,8 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <string>
+
 namespace tessivo {
 
 int loadScriptAsset(lua_State* state, const char* path) {
@@ -15,15 +17,31 @@ int loadScriptAsset(lua_State* state, const char* path) {
     if (!block) {
         return -1;
     }
-    // The chunk is named by its own text; Lua shows its first line in messages.
     const char* text = reinterpret_cast<const char*>(block.get());
     if (length > 0 && text[0] == LUA_SIGNATURE[0]) {
         // Lua 5.1 trusts precompiled code: a crafted chunk could read and write any memory, and
         // its size fields alone can ask for terabytes. Only source is loaded.
-        lua_pushstring(state, "precompiled chunks are not loaded");
+        lua_pushfstring(state, "%s: precompiled chunks are not loaded (only Lua source is accepted)", path);
         return LUA_ERRSYNTAX;
     }
-    return luaL_loadbuffer(state, text, length, text);
+    // Named by its file, so that messages read "ar.dat:3: ...".
+    const std::string chunkName = std::string("@") + path;
+    const int status = luaL_loadbuffer(state, text, length, chunkName.c_str());
+    if (status != LUA_ERRSYNTAX || looksLikePlainText(block.get(), length)) {
+        return status;
+    }
+    // Deciphered bytes that are no text: the file was never enciphered, or under another key.
+    cipherAssetBytes(assetBaseName(path), assetKeySuffix(), block.get(), length); // the file's own bytes again
+    lua_pop(state, 1);
+    if (looksLikePlainText(block.get(), length)) {
+        lua_pushfstring(state, "%s is plain text, not enciphered: encipher it with tessivo-asset", path);
+    } else {
+        lua_pushfstring(state,
+                        "%s does not decipher to Lua source: enciphered under another file name or asset "
+                        "key suffix?",
+                        path);
+    }
+    return status;
 }
 
 } // namespace tessivo

@@ -33,7 +33,15 @@ struct InitHooks {
 // "INFO: Succeed to initialize\n\n", drops topmost and sets initDone. On failure shows the
 // "初期化に失敗" box, logs "ERROR: Lua init Failed\n\n", runs endSession, flushes the log and ends
 // the process at once (std::quick_exit) with initFailureExitStatus; it does not return then.
+// An init stopped by interruptScript is no failure: a line on standard error says so, initDone is
+// set and the thread ends, leaving the session to the shutdown that asked for it.
 void runInit(lua_State* state, const InitHooks& hooks, std::atomic<bool>& initDone);
+
+// Stops the script of state at its next instructions with the error "interrupted by a close
+// request", and keeps stopping it (a pcall in the script cannot go on looping). Safe to call from
+// another thread while the script runs: it only sets the state's hook, as Lua's own interpreter
+// does from its signal handler. runInit then returns quietly instead of ending the process.
+void interruptScript(lua_State* state);
 
 // Sets the global elapsedTime (raw set) and calls the script's main in a protected call; a failure
 // shows the modal "lua error" box. Returns the call's status: 0 on success, else the Lua error code.

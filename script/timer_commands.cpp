@@ -4,8 +4,12 @@
 #include "script/protected_call.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tessivo {
+namespace {
+constexpr const char* zeroInNameErrorWords = "bad argument(function name holds a zero byte)";
+} // namespace
 
 IntervalTimer intervalTimer;
 
@@ -38,6 +42,10 @@ int arSetInterval(lua_State* state) {
     std::size_t length = 0;
     const char* name = lua_tolstring(state, 1, &length);
     const std::int32_t interval = int32Argument(state, 2);
+    if (std::memchr(name, '\0', length)) {
+        // Such a name would be called as written but shown cut at the zero: refuse it plainly.
+        raiseCommandError(state, zeroInNameErrorWords);
+    }
     intervalTimer.functionName.assign(name, length);
     intervalTimer.intervalMs = interval > 0 ? interval : 0;
     intervalTimer.elapsedSinceCallMs = 0;

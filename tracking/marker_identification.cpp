@@ -1,12 +1,13 @@
 #include "tracking/marker_identification.h"
 
+#include "tracking/corner_refinement.h"
+
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <new>
 
 namespace tessivo {
@@ -14,13 +15,13 @@ namespace {
 
 // A candidate quad with its best match, before the identified ones are kept.
 struct CandidateRecord {
-    Quad corners{};
+    QuadF corners{};
     CandidateMatch match;
 };
 
 // Quad corners starting at corner `rotation`.
-Quad rotatedCorners(const Quad& quad, int rotation) {
-    Quad out;
+QuadF rotatedCorners(const QuadF& quad, int rotation) {
+    QuadF out;
     for (int k = 0; k < 4; ++k) {
         out[static_cast<std::size_t>(k)] = quad[static_cast<std::size_t>((rotation + k) % 4)];
     }
@@ -56,7 +57,7 @@ CandidateMatch mergeRotations(const CandidateMatch* perRotation) {
 }
 
 // Warps one rotation of a candidate and finds its best pattern.
-CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotation,
+CandidateMatch bestForRotation(const cv::Mat& image, const QuadF& quad, int rotation,
                                const MarkerRegistry& registry) {
     // One patch and one grey patch per worker thread, reused from task to task.
     thread_local cv::Mat patch;
@@ -64,6 +65,24 @@ CandidateMatch bestForRotation(const cv::Mat& image, const Quad& quad, int rotat
     warpCandidate(image, quad, rotation, patch);
     makeGreyPatch(patch, grey);
     return bestPatternFor(grey, rotation, registry);
+}
+
+// True when quad coincides with none of the quads before it in kept (every corner nearer than 5 pixels
+// under a cyclic pairing).
+bool isNewRefinedQuad(const QuadF& quad, const std::vector<QuadF>& kept) {
+    for (const QuadF& q : kept) {
+        for (std::size_t shift = 0; shift < 4; ++shift) {
+            bool allClose = true;
+            for (std::size_t j = 0; j < 4 && allClose; ++j) {
+                const cv::Point2f d = quad[(shift + j) % 4] - q[j];
+                allClose = std::hypot(d.x, d.y) < 5.0f;
+            }
+            if (allClose) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -115,8 +134,92 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
     return mergeRotations(perRotation);
 }
 
-std::optional<std::vector<MarkerDetection>>
-detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detectionCount) {
+namespace {
+
+// The fixed search's candidates identified with the exact warp of each rotation, one task per
+// (candidate, rotation) pair; the rotations' bests are merged as bestMatch does. False when memory ran out.
+bool identifyFixedCandidates(const cv::Mat& image, std::vector<CandidateRecord>& working,
+                             const MarkerRegistry& registry) {
+    std::vector<CandidateMatch> perRotation(working.size() * 4);
+    std::atomic<bool> outOfMemory{false};
+    cv::parallel_for_(cv::Range(0, static_cast<int>(perRotation.size())), [&](const cv::Range& range) {
+        try {
+            for (int task = range.start; task < range.end; ++task) {
+                const CandidateRecord& record = working[static_cast<std::size_t>(task / 4)];
+                perRotation[static_cast<std::size_t>(task)] =
+                    bestForRotation(image, record.corners, task % 4, registry);
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    });
+    if (outOfMemory) {
+        return false;
+    }
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        working[i].match = mergeRotations(&perRotation[i * 4]);
+    }
+    return true;
+}
+
+// The extended search's candidates, each in one task: corners refined on grey (the picture's grey form),
+// then identified from one grey warp that serves all four rotations. A second chance goes on only when all
+// its corners refine (a printed square's sides are straight edges, a rounded blob's are not) and it is
+// darker than its surround, as a printed marker's border is. Returns the candidates that went on, in
+// order; false in outOfMemory when memory ran out.
+std::vector<CandidateRecord> identifyRefinedCandidates(const cv::Mat& grey, const SquareCandidates& candidates,
+                                                       const MarkerRegistry& registry, bool& outOfMemory) {
+    std::vector<CandidateRecord> records(candidates.quads.size());
+    std::vector<char> keep(candidates.quads.size(), 0);
+    std::atomic<bool> failed{false};
+    cv::parallel_for_(cv::Range(0, static_cast<int>(records.size())), [&](const cv::Range& range) {
+        try {
+            thread_local std::array<GreyPatch, 4> rotations;
+            for (int i = range.start; i < range.end; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                const CornerRefinement outcome = refineCorners(grey, toQuadF(candidates.quads[k]));
+                keep[k] = k < candidates.fixedCount || (outcome.refinedCorners == 4 && outcome.darkInside);
+                records[k].corners = outcome.corners;
+                if (keep[k] && registry.count() > 0) {
+                    warpGreyRotations(grey, outcome.corners, rotations);
+                    records[k].match = bestMatch(rotations, registry);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    });
+    outOfMemory = failed;
+    std::vector<CandidateRecord> kept;
+    kept.reserve(records.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (keep[k]) {
+            kept.push_back(records[k]);
+        }
+    }
+    return kept;
+}
+
+// Outlines of one square found at several levels meet on the same edges once refined: a later identified
+// candidate that coincides with an earlier one is the same sighting and is no longer identified.
+void dropRepeatedSightings(std::vector<CandidateRecord>& working) {
+    std::vector<QuadF> kept;
+    for (CandidateRecord& record : working) {
+        if (record.match.markerIndex < 0) {
+            continue;
+        }
+        if (isNewRefinedQuad(record.corners, kept)) {
+            kept.push_back(record.corners);
+        } else {
+            record.match = CandidateMatch{};
+        }
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
+                                                          int& detectionCount, const DetectionOptions& options) {
     // Only 8-bit blue-green-red pictures can hold markers; anything else has no detections.
     if (image.empty() || image.type() != CV_8UC3) {
         detectionCount = 0;
@@ -124,42 +227,28 @@ detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detecti
     }
     std::vector<CandidateRecord> working;
     try {
-        const std::vector<Quad> candidates = findSquareCandidates(image);
-        working.resize(candidates.size());
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            working[i].corners = candidates[i];
+        if (options.refineMarkers) {
+            cv::Mat grey;
+            cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+            bool outOfMemory = false;
+            working = identifyRefinedCandidates(grey, findExtendedSquareCandidates(grey), registry, outOfMemory);
+            if (outOfMemory) {
+                return std::nullopt;
+            }
+            dropRepeatedSightings(working);
+        } else {
+            const std::vector<Quad> candidates = findSquareCandidates(image);
+            working.resize(candidates.size());
+            for (std::size_t i = 0; i < candidates.size(); ++i) {
+                working[i].corners = toQuadF(candidates[i]);
+            }
+            // With no patterns nothing can be identified, so the warps are skipped.
+            if (registry.count() > 0 && !working.empty() && !identifyFixedCandidates(image, working, registry)) {
+                return std::nullopt;
+            }
         }
     } catch (const std::bad_alloc&) {
         return std::nullopt;
-    }
-    // With no patterns nothing can be identified, so the warps are skipped.
-    if (registry.count() > 0 && !working.empty()) {
-        // Each (candidate, rotation) pair is one task; the rotations' bests are then merged as bestMatch
-        // does.
-        std::vector<CandidateMatch> perRotation;
-        try {
-            perRotation.resize(working.size() * 4);
-        } catch (const std::bad_alloc&) {
-            return std::nullopt;
-        }
-        std::atomic<bool> outOfMemory{false};
-        cv::parallel_for_(cv::Range(0, static_cast<int>(perRotation.size())), [&](const cv::Range& range) {
-            try {
-                for (int task = range.start; task < range.end; ++task) {
-                    const CandidateRecord& record = working[static_cast<std::size_t>(task / 4)];
-                    perRotation[static_cast<std::size_t>(task)] =
-                        bestForRotation(image, record.corners, task % 4, registry);
-                }
-            } catch (const std::bad_alloc&) {
-                outOfMemory = true;
-            }
-        });
-        if (outOfMemory) {
-            return std::nullopt;
-        }
-        for (std::size_t i = 0; i < working.size(); ++i) {
-            working[i].match = mergeRotations(&perRotation[i * 4]);
-        }
     }
     int identified = 0;
     for (const CandidateRecord& record : working) {
@@ -186,7 +275,7 @@ detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detecti
 }
 
 void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCount,
-                      std::array<MarkerHistoryEntry, maxMarkers>& history) {
+                      std::array<MarkerHistoryEntry, maxMarkers>& history, float holdRadius) {
     const int slots = std::min(registeredCount, maxMarkers);
     for (int m = 0; m < slots; ++m) {
         MarkerDetection* best = nullptr;
@@ -204,23 +293,40 @@ void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCo
             entry = {best->corners, best->score};
             continue;
         }
-        int distance = 0;
+        // Whole-pixel corners give the exact integer sum; refined ones their sum in floating point.
+        double distance = 0.0;
+        bool withinHold = true;
         for (std::size_t k = 0; k < 4; ++k) {
-            distance += std::abs(entry.corners[k].x - best->corners[k].x) +
-                        std::abs(entry.corners[k].y - best->corners[k].y);
+            const double dx = std::fabs(static_cast<double>(entry.corners[k].x) - best->corners[k].x);
+            const double dy = std::fabs(static_cast<double>(entry.corners[k].y) - best->corners[k].y);
+            distance += dx + dy;
+            withinHold = withinHold && dx <= holdRadius && dy <= holdRadius;
         }
-        if (distance >= steadyingDistance) {
+        if (distance >= steadyingDistance || !withinHold) {
             entry = {best->corners, best->score};
         } else {
+            best->measuredCorners = best->corners;
+            best->steadied = true;
             best->corners = entry.corners;
         }
     }
 }
 
-TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry,
-                             const cv::Mat& workImage) {
+void noteSightings(DetectionState& state, int registeredCount) {
+    ++state.trackingStep;
+    const int slots = std::min(registeredCount, maxMarkers);
+    for (int m = 0; m < slots; ++m) {
+        // After steadying a seen marker's history holds a score above 0.6; an unseen one holds -1.
+        const bool seen = state.markerHistory[static_cast<std::size_t>(m)].score > 0.0;
+        std::uint64_t& since = state.seenSinceStep[static_cast<std::size_t>(m)];
+        since = seen ? (since == 0 ? state.trackingStep : since) : 0;
+    }
+}
+
+TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry, const cv::Mat& workImage,
+                             const DetectionOptions& options) {
     std::optional<std::vector<MarkerDetection>> table =
-        detectMarkers(workImage, registry, state.detectionCount);
+        detectMarkers(workImage, registry, state.detectionCount, options);
     if (!table) {
         state.detectionTable.clear();
         state.hasDetectionTable = false;
@@ -233,7 +339,9 @@ TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& regist
             detection.vertices = registry.entries[static_cast<std::size_t>(detection.markerIndex)].vertices;
         }
     }
-    steadyDetections(state.detectionTable, registry.count(), state.markerHistory);
+    const float holdRadius = options.stablePoses ? stillCornerRadius : std::numeric_limits<float>::infinity();
+    steadyDetections(state.detectionTable, registry.count(), state.markerHistory, holdRadius);
+    noteSightings(state, registry.count());
     return TrackingOutcome::ok;
 }
 

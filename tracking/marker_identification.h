@@ -1,6 +1,7 @@
 #pragma once
 // Identification of square candidates against the registered patterns, and the per-frame tracking
 // step that publishes the frame's detections and steadies the corners of markers that barely moved.
+#include "tracking/detection_options.h"
 #include "tracking/marker_registry.h"
 #include "tracking/patch_warp.h"
 #include "tracking/square_detection.h"
@@ -8,6 +9,8 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -17,13 +20,19 @@ namespace tessivo {
 inline constexpr double acceptanceScore = 0.6;
 // Corner movement (sum of |dx| + |dy| over the four corners) from which measured corners replace
 // the corners last accepted for a marker.
-inline constexpr int steadyingDistance = 20;
+inline constexpr double steadyingDistance = 20.0;
 
 // One identified marker square of the current frame.
 struct MarkerDetection {
-    // Work-image pixels; corner k maps onto pattern corner k (0 top-left, 1 bottom-left,
-    // 2 bottom-right, 3 top-right of the picture as its file shows it).
-    std::array<cv::Point, 4> corners{};
+    // Work-image pixels, to a fraction of a pixel when refined (whole pixels otherwise); corner k maps
+    // onto pattern corner k (0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right of the picture as
+    // its file shows it).
+    QuadF corners{};
+    // True when steadying replaced corners by the ones last accepted; measuredCorners then holds
+    // the corners found in this frame (a pose from several markers takes these: corners accepted in
+    // different frames do not fit one pose).
+    bool steadied = false;
+    QuadF measuredCorners{};
     // The registered 3D position of each corner, filled in by trackMarkers.
     std::array<MarkerVertex, 4> vertices{};
     // Registry index of the matched pattern.
@@ -34,7 +43,7 @@ struct MarkerDetection {
 
 // The corners and score last accepted for one marker.
 struct MarkerHistoryEntry {
-    std::array<cv::Point, 4> corners{};
+    QuadF corners{};
     double score = 0.0;
 };
 
@@ -48,6 +57,11 @@ struct DetectionState {
     int detectionCount = 0;
     // Last accepted detection per registry slot, for the whole run.
     std::array<MarkerHistoryEntry, maxMarkers> markerHistory{};
+    // Number of tracking steps run so far (the first step is step 1).
+    std::uint64_t trackingStep = 0;
+    // Per registry slot: the step from which the marker has been seen in every step, 0 while it is
+    // not seen. It restarts exactly where steadying takes a sighting as measured.
+    std::array<std::uint64_t, maxMarkers> seenSinceStep{};
 };
 
 // The best match of one candidate: markerIndex -1 when nothing scored above 0.6.
@@ -70,8 +84,10 @@ CandidateMatch bestMatch(const std::array<GreyPatch, 4>& rotations, const Marker
 // candidate order (vertices unset) and stores their number in detectionCount; returns none when
 // memory runs out (detectionCount then holds the number found, or is unchanged when the candidates
 // themselves could not be held). An empty image or one that is not CV_8UC3 has no detections.
-std::optional<std::vector<MarkerDetection>>
-detectMarkers(const cv::Mat& image, const MarkerRegistry& registry, int& detectionCount);
+// options.refineMarkers adds the extra candidate search and the corner refinement.
+std::optional<std::vector<MarkerDetection>> detectMarkers(const cv::Mat& image, const MarkerRegistry& registry,
+                                                          int& detectionCount,
+                                                          const DetectionOptions& options = {});
 
 // Result of one tracking step.
 enum class TrackingOutcome {
@@ -83,11 +99,20 @@ enum class TrackingOutcome {
 // The per-frame step on a work image (CV_8UC3 blue-green-red, rows bottom-up, viewport size):
 // publishes the detection table and count, copies each marker's registered vertices into its
 // records and steadies the best record of each marker against markerHistory.
-TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry, const cv::Mat& workImage);
+TrackingOutcome trackMarkers(DetectionState& state, const MarkerRegistry& registry, const cv::Mat& workImage,
+                             const DetectionOptions& options = {});
 
-// Steadies the detections of one frame against the history (part of trackMarkers, on its own for tests).
+// Steadies the detections of one frame against the history (part of trackMarkers, on its own for tests):
+// the best record of a marker whose corners moved less than 20 (sum of |dx| + |dy|, in floating point)
+// from the accepted ones takes the accepted corners.
+// With holdRadius finite, the accepted corners are kept only while every corner also lies within
+// holdRadius (pixels, in x and in y) of its accepted position.
 void steadyDetections(std::vector<MarkerDetection>& detections, int registeredCount,
-                      std::array<MarkerHistoryEntry, maxMarkers>& history);
+                      std::array<MarkerHistoryEntry, maxMarkers>& history,
+                      float holdRadius = std::numeric_limits<float>::infinity());
+
+// Counts one tracking step and updates seenSinceStep from the steadied history (part of trackMarkers).
+void noteSightings(DetectionState& state, int registeredCount);
 
 // Frees the frame's table at the end of the frame; the count keeps its value.
 void freeDetectionTable(DetectionState& state);

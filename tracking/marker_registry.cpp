@@ -43,7 +43,7 @@ RegisterResult registerMarker(MarkerRegistry& registry, const char* path) {
     cv::Mat pattern = loadMarkerPattern(path);
     if (pattern.empty()) {
         const std::string line = std::string("WARNING: Failed to load ") + (path ? path : "") + "\n";
-        writeLog(line.c_str(), true);
+        writeLogText(line, true);
         return {RegisterStatus::loadFailed, -1};
     }
     const int index = registry.count();

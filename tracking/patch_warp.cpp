@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -161,21 +162,20 @@ __attribute__((target("avx2"))) void interpolateInterleavedAvx2(const std::uint8
 
 // The candidate-to-patch transform in float precision: corner k of the quad goes to patch corner
 // (rotation + k) mod 4 of (0, 0), (0, 64), (64, 64), (64, 0).
-cv::Matx33f patchTransform(const Quad& quad, int rotation) {
+cv::Matx33f patchTransform(const QuadF& quad, int rotation) {
     const float side = static_cast<float>(patternSize);
     cv::Point2f source[4];
     cv::Point2f destination[4];
     const cv::Point2f patchCorners[4] = {{0.0f, 0.0f}, {0.0f, side}, {side, side}, {side, 0.0f}};
     for (int k = 0; k < 4; ++k) {
-        source[k] = cv::Point2f(static_cast<float>(quad[static_cast<std::size_t>(k)].x),
-                                static_cast<float>(quad[static_cast<std::size_t>(k)].y));
+        source[k] = quad[static_cast<std::size_t>(k)];
         destination[(rotation + k) % 4] = patchCorners[k];
     }
     return cv::Matx33f(cv::getPerspectiveTransform(source, destination));
 }
 
 // The destination-to-source transform, as the warp derives it from the float transform.
-cv::Matx33d inverseTransform(const Quad& quad, int rotation) {
+cv::Matx33d inverseTransform(const QuadF& quad, int rotation) {
     cv::Matx33d inverse;
     cv::invert(cv::Matx33d(patchTransform(quad, rotation)), inverse, cv::DECOMP_LU);
     return inverse;
@@ -183,8 +183,9 @@ cv::Matx33d inverseTransform(const Quad& quad, int rotation) {
 
 // Source positions in 1/32 pixel of one patch row, computed as the library's warp computes them:
 // W = w0 + m6 x, W = W ? 32 / W : 0, X = clamp((x0 + m0 x) W) rounded to nearest.
-void sourcePositions(const cv::Matx33d& m, double x0, double y0, double w0, int* positionsX,
+void sourcePositions(const cv::Matx33d& m, double x0, double y0, double w0, int count, int* positionsX,
                      int* positionsY) {
+    int done = 0;
 #if defined(__SSE2__)
     const __m128d m0 = _mm_set1_pd(m.val[0]), m3 = _mm_set1_pd(m.val[3]), m6 = _mm_set1_pd(m.val[6]);
     const __m128d vx0 = _mm_set1_pd(x0), vy0 = _mm_set1_pd(y0), vw0 = _mm_set1_pd(w0);
@@ -192,7 +193,7 @@ void sourcePositions(const cv::Matx33d& m, double x0, double y0, double w0, int*
     const __m128d intMax = _mm_set1_pd(INT_MAX), intMin = _mm_set1_pd(INT_MIN);
     __m128d xs = _mm_setr_pd(0.0, 1.0);
     const __m128d two = _mm_set1_pd(2.0);
-    for (int x = 0; x < patternSize; x += 2, xs = _mm_add_pd(xs, two)) {
+    for (int x = 0; x + 1 < count; x += 2, xs = _mm_add_pd(xs, two)) {
         __m128d w = _mm_add_pd(vw0, _mm_mul_pd(m6, xs));
         w = _mm_andnot_pd(_mm_cmpeq_pd(w, zero), _mm_div_pd(steps, w));
         const __m128d fx =
@@ -206,9 +207,10 @@ void sourcePositions(const cv::Matx33d& m, double x0, double y0, double w0, int*
         positionsX[x + 1] = ix[1];
         positionsY[x] = iy[0];
         positionsY[x + 1] = iy[1];
+        done = x + 2;
     }
-#else
-    for (int x = 0; x < patternSize; ++x) {
+#endif
+    for (int x = done; x < count; ++x) {
         double w = w0 + m.val[6] * x;
         w = w != 0.0 ? fractionSteps / w : 0.0;
         const double fx = std::max(static_cast<double>(INT_MIN),
@@ -218,7 +220,31 @@ void sourcePositions(const cv::Matx33d& m, double x0, double y0, double w0, int*
         positionsX[x] = cv::saturate_cast<int>(fx);
         positionsY[x] = cv::saturate_cast<int>(fy);
     }
-#endif
+}
+
+// Source positions in 1/32 pixel of patch row y, the first count columns.
+void rowPositions(const cv::Matx33d& m, int y, int count, int* positionsX, int* positionsY) {
+    // Same operation order as the warp's own map, so positions round identically.
+    const double x0 = m.val[0] * 0 + m.val[1] * y + m.val[2];
+    const double y0 = m.val[3] * 0 + m.val[4] * y + m.val[5];
+    const double w0 = m.val[6] * 0 + m.val[7] * y + m.val[8];
+    sourcePositions(m, x0, y0, w0, count, positionsX, positionsY);
+}
+
+// The top-left source pixel of the 4 x 4 taps of a position in 1/32 pixel, and the taps' weights.
+struct BicubicTaps {
+    int sx;
+    int sy;
+    const std::int16_t* weights;
+};
+
+BicubicTaps bicubicTaps(const BicubicTable& table, int ix, int iy) {
+    return {cv::saturate_cast<std::int16_t>(ix >> fractionBits) - 1,
+            cv::saturate_cast<std::int16_t>(iy >> fractionBits) - 1,
+            table
+                .weights[static_cast<std::size_t>((iy & (fractionSteps - 1)) * fractionSteps +
+                                                  (ix & (fractionSteps - 1)))]
+                .data()};
 }
 
 WarpKernel bestKernel() {
@@ -250,17 +276,102 @@ WarpKernel selectWarpKernel(WarpKernel kernel) {
     return kernel;
 }
 
-void warpCandidateReference(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
+void warpCandidateReference(const cv::Mat& image, const QuadF& quad, int rotation, cv::Mat& patch) {
     const cv::Matx33f transform = patchTransform(quad, rotation);
     patch.create(patternSize, patternSize, image.type());
     cv::warpPerspective(image, patch, cv::Matx33d(transform), patch.size(), cv::INTER_CUBIC,
                         cv::BORDER_CONSTANT, cv::Scalar::all(0));
 }
 
-void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat& patch) {
+
+namespace {
+
+// Bicubic sample of the grey picture with the 16 weights of one table entry at the 4 x 4 pixels from (sx, sy);
+// pixels outside the picture count as 0.
+inline std::uint8_t greyBicubic(const cv::Mat& grey, int sx, int sy, const std::int16_t* wt) {
+    int sum = 0;
+    // Unsigned comparisons also send negative positions to the careful path below.
+    if (grey.cols > 3 && grey.rows > 3 && static_cast<unsigned>(sx) < static_cast<unsigned>(grey.cols - 3) &&
+        static_cast<unsigned>(sy) < static_cast<unsigned>(grey.rows - 3)) {
+        const std::uint8_t* row = grey.ptr<std::uint8_t>(sy) + sx;
+        const std::size_t step = grey.step[0];
+#if defined(__SSE2__)
+        // The 4 x 4 taps as 16 bytes, widened to 16 bits and multiplied pairwise with the weights.
+        std::uint32_t taps[4];
+        for (int r = 0; r < 4; ++r) {
+            std::memcpy(&taps[r], row + static_cast<std::size_t>(r) * step, 4);
+        }
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wt));
+        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wt + 8));
+        __m128i products = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), w0),
+                                         _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), w1));
+        products = _mm_add_epi32(products, _mm_shuffle_epi32(products, _MM_SHUFFLE(1, 0, 3, 2)));
+        products = _mm_add_epi32(products, _mm_shuffle_epi32(products, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum = _mm_cvtsi128_si32(products);
+#else
+        for (int r = 0; r < 4; ++r, row += step) {
+            sum += row[0] * wt[r * 4] + row[1] * wt[r * 4 + 1] + row[2] * wt[r * 4 + 2] + row[3] * wt[r * 4 + 3];
+        }
+#endif
+        return roundWeighted(sum);
+    }
+    for (int r = 0; r < 4; ++r) {
+        const int yy = sy + r;
+        if (yy < 0 || yy >= grey.rows) {
+            continue;
+        }
+        const std::uint8_t* row = grey.ptr<std::uint8_t>(yy);
+        for (int k = 0; k < 4; ++k) {
+            const int xx = sx + k;
+            if (xx >= 0 && xx < grey.cols) {
+                sum += row[xx] * wt[r * 4 + k];
+            }
+        }
+    }
+    return roundWeighted(sum);
+}
+
+} // namespace
+
+void warpGreyRotations(const cv::Mat& grey, const QuadF& quad, std::array<GreyPatch, 4>& rotations) {
+    CV_Assert(grey.type() == CV_8UC1);
+    constexpr int side = patternSize + 1;
+    constexpr int last = patternSize; // index of the far row and column
+    const cv::Matx33d m = inverseTransform(quad, 0);
+    const BicubicTable& table = bicubicTable();
+    std::uint8_t samples[side * side];
+    for (int y = 0; y < side; ++y) {
+        int positionsX[side];
+        int positionsY[side];
+        rowPositions(m, y, side, positionsX, positionsY);
+        for (int x = 0; x < side; ++x) {
+            const BicubicTaps taps = bicubicTaps(table, positionsX[x], positionsY[x]);
+            samples[y * side + x] = greyBicubic(grey, taps.sx, taps.sy, taps.weights);
+        }
+    }
+    const auto at = [&](int row, int column) { return samples[row * side + column]; };
+    for (int y = 0; y < patternSize; ++y) {
+        for (int x = 0; x < patternSize; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * patternSize + x);
+            rotations[0].values[i] = at(y, x);
+            rotations[1].values[i] = at(last - x, y);
+            rotations[2].values[i] = at(last - y, last - x);
+            rotations[3].values[i] = at(x, last - y);
+        }
+    }
+    // The sums are the same for every rotation, but the corner row and column each drops differ.
+    for (GreyPatch& rotation : rotations) {
+        updateGreyPatchSums(rotation);
+    }
+}
+
+void warpCandidate(const cv::Mat& image, const QuadF& quad, int rotation, cv::Mat& patch) {
     CV_Assert(image.type() == CV_8UC3);
+    constexpr int side = patternSize;
     const WarpKernel kernel = selectedKernel();
-    patch.create(patternSize, patternSize, CV_8UC3);
+    patch.create(side, side, CV_8UC3);
     const cv::Matx33d m = inverseTransform(quad, rotation);
     const BicubicTable& table = bicubicTable();
     const int width = image.cols;
@@ -269,25 +380,16 @@ void warpCandidate(const cv::Mat& image, const Quad& quad, int rotation, cv::Mat
     const unsigned innerHeight = static_cast<unsigned>(std::max(height - 3, 0));
     const std::uint8_t* base = image.ptr<std::uint8_t>(0);
     const std::size_t step = image.step[0];
-    for (int y = 0; y < patternSize; ++y) {
-        // Same operation order as the warp's own map, so positions round identically.
-        const double x0 = m.val[0] * 0 + m.val[1] * y + m.val[2];
-        const double y0 = m.val[3] * 0 + m.val[4] * y + m.val[5];
-        const double w0 = m.val[6] * 0 + m.val[7] * y + m.val[8];
-        int positionsX[patternSize];
-        int positionsY[patternSize];
-        sourcePositions(m, x0, y0, w0, positionsX, positionsY);
+    for (int y = 0; y < side; ++y) {
+        int positionsX[side];
+        int positionsY[side];
+        rowPositions(m, y, side, positionsX, positionsY);
         std::uint8_t* out = patch.ptr<std::uint8_t>(y);
-        for (int x = 0; x < patternSize; ++x, out += 3) {
-            const int ix = positionsX[x];
-            const int iy = positionsY[x];
-            const int sx = cv::saturate_cast<std::int16_t>(ix >> fractionBits) - 1;
-            const int sy = cv::saturate_cast<std::int16_t>(iy >> fractionBits) - 1;
-            const std::int16_t* wt =
-                table
-                    .weights[static_cast<std::size_t>((iy & (fractionSteps - 1)) * fractionSteps +
-                                                      (ix & (fractionSteps - 1)))]
-                    .data();
+        for (int x = 0; x < side; ++x, out += 3) {
+            const BicubicTaps taps = bicubicTaps(table, positionsX[x], positionsY[x]);
+            const int sx = taps.sx;
+            const int sy = taps.sy;
+            const std::int16_t* wt = taps.weights;
             if (static_cast<unsigned>(sx) < innerWidth && static_cast<unsigned>(sy) < innerHeight) {
 #if defined(__SSE2__)
                 // The 16-byte rows reach 4 bytes past the taps: safe unless that runs past the image.

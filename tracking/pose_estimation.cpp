@@ -1,7 +1,11 @@
 #include "tracking/pose_estimation.h"
 
+#include "tracking/point_layout.h"
+#include "tracking/pose_refinement.h"
+
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -203,21 +207,81 @@ float generalSolver(PoseProblem& p, const PoseTermination& criteria, float* rota
     return error;
 }
 
-float fourPointSolver(PoseProblem& p, const PoseTermination& criteria, float* rotation, float* translation,
-                      PoseSolveTrace& trace) {
-    // The plane normal: the left singular vector of the smallest singular value.
-    cv::Mat a(3, 3, CV_32F);
-    for (int c = 0; c < 3; ++c) {
-        a.at<float>(0, c) = p.objectVectors[static_cast<std::size_t>(c)].x;
-        a.at<float>(1, c) = p.objectVectors[static_cast<std::size_t>(c)].y;
-        a.at<float>(2, c) = p.objectVectors[static_cast<std::size_t>(c)].z;
+// Rows b_i of the pseudo-inverse of A.
+void pseudoInverse(PoseProblem& p, const cv::Mat& a) {
+    cv::Mat b;
+    cv::invert(a, b, cv::DECOMP_SVD);
+    for (std::size_t i = 0; i < p.pseudoInverseRows.size(); ++i) {
+        const int row = static_cast<int>(i);
+        p.pseudoInverseRows[i] = {b.at<float>(row, 0), b.at<float>(row, 1), b.at<float>(row, 2)};
     }
+}
+
+// Rows b_i of the pseudo-inverse of A restricted to its plane: A = U S V^T with the third singular
+// value left out, so that rounding off a tilted plane cannot blow up into a large out-of-plane part.
+void planarPseudoInverse(PoseProblem& p, const cv::Mat& singular, const cv::Mat& u, const cv::Mat& vt) {
+    const float inverse0 = 1.0f / singular.at<float>(0);
+    const float inverse1 = 1.0f / singular.at<float>(1);
+    const Vec3 u0{u.at<float>(0, 0), u.at<float>(1, 0), u.at<float>(2, 0)};
+    const Vec3 u1{u.at<float>(0, 1), u.at<float>(1, 1), u.at<float>(2, 1)};
+    for (std::size_t i = 0; i < p.pseudoInverseRows.size(); ++i) {
+        const int column = static_cast<int>(i);
+        p.pseudoInverseRows[i] =
+            u0 * (vt.at<float>(0, column) * inverse0) + u1 * (vt.at<float>(1, column) * inverse1);
+    }
+}
+
+// A candidate pose of the coplanar solver and its mean re-projection error.
+struct PolishedPose {
+    float rotation[9] = {};
+    float translation[3] = {};
+    float error = -1.0f;
+};
+
+void recordSolution(const PolishedPose& pose, bool inFront, PoseSolution& out) {
+    std::copy(pose.rotation, pose.rotation + 9, out.rotation);
+    std::copy(pose.translation, pose.translation + 3, out.translation);
+    out.error = std::isfinite(pose.error) ? pose.error : -1.0f;
+    out.inFront = inFront;
+}
+
+// A candidate from the rows and translation of a solution, with its error.
+PolishedPose candidateOf(const PoseProblem& p, const PoseRows& rows, Vec3 t) {
+    PolishedPose pose;
+    writePose(rows, t, pose.rotation, pose.translation);
+    pose.error = poseError(p, rows, t);
+    return pose;
+}
+
+// The error of a candidate's own rotation and translation.
+float errorOf(const PoseProblem& p, const PolishedPose& pose) {
+    const float* r = pose.rotation;
+    const PoseRows rows{{r[0], r[1], r[2]}, {r[3], r[4], r[5]}, {r[6], r[7], r[8]}};
+    return poseError(p, rows, {pose.translation[0], pose.translation[1], pose.translation[2]});
+}
+
+// Polishes a candidate on the picture distances; it keeps its pose when nothing improves it.
+void polish(const PoseProblem& p, PolishedPose& pose) {
+    if (pose.error >= 0.0f && refinePose(p.n, p.model, p.image, p.f, pose.rotation, pose.translation) > 0) {
+        pose.error = errorOf(p, pose);
+    }
+}
+
+// The coplanar solver: follows both mirror-image solutions a plane allows, polishes them on the
+// picture distances and keeps the better. With four points the pseudo-inverse is A's own (set by
+// the caller); with more it is restricted to the plane.
+float coplanarSolver(PoseProblem& p, const cv::Mat& a, const PoseTermination& criteria, float* rotation,
+                     float* translation, PoseSolveTrace& trace) {
+    // The plane normal: the left singular vector of the smallest singular value.
     cv::Mat singular, u3, vt;
     cv::SVD::compute(a, singular, u3, vt);
     // Coincident or collinear corners span no plane: there is no pose to find.
     const float largestSingular = singular.at<float>(0);
     if (!usable(largestSingular) || !(singular.at<float>(1) > largestSingular * 1e-5f)) {
         return -1.0f;
+    }
+    if (p.n > 4) {
+        planarPseudoInverse(p, singular, u3, vt);
     }
     const Vec3 u{u3.at<float>(0, 2), u3.at<float>(1, 2), u3.at<float>(2, 2)};
 
@@ -295,20 +359,53 @@ float fourPointSolver(PoseProblem& p, const PoseTermination& criteria, float* ro
 
     const float inverseDepth1 = switched ? keptInverseDepth : w;
     const float inverseDepth2 = w;
-    const Vec3 t1 = translationOf(p, solution[0], p.f * inverseDepth1);
-    const Vec3 t2 = translationOf(p, solution[1], p.f * inverseDepth2);
-    const float error1 = poseError(p, solution[0], t1);
-    const float error2 = poseError(p, solution[1], t2);
+    PolishedPose candidates[2] = {
+        candidateOf(p, solution[0], translationOf(p, solution[0], p.f * inverseDepth1)),
+        candidateOf(p, solution[1], translationOf(p, solution[1], p.f * inverseDepth2)),
+    };
     const bool endedOnSolution1 = branch == 0;
-    const bool takeSolution1 =
-        (error1 < error2 && leastDepth[0] > 0.0f && leastDepth[1] > 0.0f) || endedOnSolution1;
-    const float error = takeSolution1 ? error1 : error2;
-    if (!(error >= 0.0f) || !std::isfinite(error)) {
+    const bool bothInFront = leastDepth[0] > 0.0f && leastDepth[1] > 0.0f;
+    bool takeSolution1 = (candidates[0].error < candidates[1].error && bothInFront) || endedOnSolution1;
+    if (switched && bothInFront) {
+        // Both mirror solutions were followed: polish both and keep the one the picture fits better
+        // (the iterations' own errors are too coarse to tell near-mirror poses apart).
+        polish(p, candidates[0]);
+        polish(p, candidates[1]);
+        takeSolution1 = candidates[0].error < candidates[1].error;
+    } else {
+        polish(p, candidates[takeSolution1 ? 0 : 1]);
+    }
+    PolishedPose chosen = candidates[takeSolution1 ? 0 : 1];
+    if (!(chosen.error >= 0.0f) || !std::isfinite(chosen.error)) {
         return -1.0f;
     }
+    // The look-alike pose the choice passed over, kept for the caller (binding's mirror choice).
+    PolishedPose alternative = candidates[takeSolution1 ? 1 : 0];
+    bool alternativeInFront = leastDepth[takeSolution1 ? 1 : 0] > 0.0f;
+    // Seen nearly face-on, both branches can end near the same pose: try the chosen pose's mirror.
+    const float normal[3] = {u.x, u.y, u.z};
+    PolishedPose mirror;
+    if (mirrorPlanarPose(p.n, p.model, normal, chosen.rotation, chosen.translation, mirror.rotation,
+                         mirror.translation)) {
+        mirror.error = errorOf(p, mirror);
+        polish(p, mirror);
+        const bool mirrorInFront = inFrontOfCamera(p.n, p.model, mirror.rotation, mirror.translation);
+        if (mirror.error >= 0.0f && mirror.error < chosen.error && mirrorInFront) {
+            alternative = chosen;
+            alternativeInFront = true;
+            chosen = mirror;
+            takeSolution1 = !takeSolution1;
+        } else if (mirror.error >= 0.0f && mirrorInFront) {
+            alternative = mirror;
+            alternativeInFront = true;
+        }
+    }
     trace.chosenSolution = takeSolution1 ? 1 : 2;
-    writePose(takeSolution1 ? solution[0] : solution[1], takeSolution1 ? t1 : t2, rotation, translation);
-    return error;
+    recordSolution(chosen, true, trace.solutions[takeSolution1 ? 0 : 1]);
+    recordSolution(alternative, alternativeInFront, trace.solutions[takeSolution1 ? 1 : 0]);
+    std::copy(chosen.rotation, chosen.rotation + 9, rotation);
+    std::copy(chosen.translation, chosen.translation + 3, translation);
+    return chosen.error;
 }
 
 } // namespace
@@ -347,8 +444,13 @@ float estimatePose(int n, const float* modelPoints, const float* imagePoints, do
     PoseSolveTrace localTrace;
     PoseSolveTrace& record = trace ? *trace : localTrace;
     record = PoseSolveTrace{};
-    record.fourPointSolver = n == 4;
     try {
+        // Points in one plane go to the coplanar solver: the general one would invert a matrix of rank 2.
+        const PointLayout layout = pointLayout(n, modelPoints);
+        if (layout == PointLayout::degenerate) {
+            return -1.0f;
+        }
+        record.coplanarSolver = layout == PointLayout::planar;
         PoseProblem p;
         p.n = n;
         p.model = modelPoints;
@@ -369,15 +471,12 @@ float estimatePose(int n, const float* modelPoints, const float* imagePoints, do
             p.xCorrected[static_cast<std::size_t>(i - 1)] = p.x(i) - p.x(0);
             p.yCorrected[static_cast<std::size_t>(i - 1)] = p.y(i) - p.y(0);
         }
-        cv::Mat b;
-        cv::invert(a, b, cv::DECOMP_SVD);
         p.pseudoInverseRows.resize(static_cast<std::size_t>(vectors));
-        for (int i = 0; i < vectors; ++i) {
-            p.pseudoInverseRows[static_cast<std::size_t>(i)] = {b.at<float>(i, 0), b.at<float>(i, 1),
-                                                                b.at<float>(i, 2)};
+        if (!record.coplanarSolver || n == 4) {
+            pseudoInverse(p, a);
         }
-        return n == 4 ? fourPointSolver(p, criteria, rotation, translation, record)
-                      : generalSolver(p, criteria, rotation, translation, record);
+        return record.coplanarSolver ? coplanarSolver(p, a, criteria, rotation, translation, record)
+                                     : generalSolver(p, criteria, rotation, translation, record);
     } catch (const std::bad_alloc&) {
         return -1.0f;
     } catch (const cv::Exception&) {

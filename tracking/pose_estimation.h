@@ -1,6 +1,7 @@
 #pragma once
-// Pose of a marker from its image corners and registered 3D corners: the coplanar four-point solver
-// that follows both mirror solutions, and the general iteration for more points.
+// Pose of a marker from its image corners and registered 3D corners: the coplanar solver that follows
+// both mirror solutions for points in one plane (one marker, or a board of markers side by side), and
+// the general iteration for points that span space.
 #include <vector>
 
 namespace tessivo {
@@ -16,21 +17,36 @@ struct PoseTermination {
     double epsilon = 0.00001;
 };
 
-// What one call did, for diagnostics and tests.
+// One of the two look-alike poses of points in one plane.
+struct PoseSolution {
+    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float translation[3] = {0, 0, 0};
+    // Mean re-projection error in pixels (-1 when it could not be formed).
+    float error = -1.0f;
+    // True when every point lies in front of the camera under this pose (for the pose passed over,
+    // under its first estimate when it is the other branch).
+    bool inFront = false;
+};
+
+// What one call did, for diagnostics, tests and the choice between mirror solutions.
 struct PoseSolveTrace {
-    // True when the four-point solver ran, false for the general one.
-    bool fourPointSolver = false;
+    // True when the coplanar solver ran, false for the general one.
+    bool coplanarSolver = false;
     // Passes run on solution 1 and on solution 2 (the general solver counts into passes[0]).
     int passes[2] = {0, 0};
-    // Solution taken by the four-point solver: 1 or 2 (0 for the general solver).
+    // Solution taken by the coplanar solver: 1 or 2 (0 for the general solver).
     int chosenSolution = 0;
+    // The coplanar solver's chosen pose (at index chosenSolution - 1) and the look-alike mirror pose
+    // it passed over (the other index), both as returned, polished; unset for the general solver.
+    PoseSolution solutions[2];
 };
 
 // Estimates rotation (9 floats, row-major, unit rows i, j, k = i x j) and translation (3 floats) that
 // carry the n model points (3 floats each; point 0 the reference) into camera space, given the n image
 // points (2 floats each, relative to the principal point, y up) and the focal length f in pixels.
 // Returns the mean re-projection error in pixels, or -1 with the outputs untouched when n < 4, f <= 0,
-// an array is missing, or the points are degenerate (all equal, collinear). trace may be null.
+// an array is missing, or the model points are degenerate (all equal, collinear). Model points in one
+// plane (see pointLayout) go to the coplanar solver, others to the general one. trace may be null.
 float estimatePose(int n, const float* modelPoints, const float* imagePoints, double focalLength,
                    const PoseTermination& criteria, float* rotation, float* translation,
                    PoseSolveTrace* trace = nullptr);

@@ -9,7 +9,7 @@ TrackingContext& trackingContext() {
 
 TrackingOutcome trackMarkers(const cv::Mat& workImage) {
     TrackingContext& context = trackingContext();
-    return trackMarkers(context.detection, context.registry, workImage);
+    return trackMarkers(context.detection, context.registry, workImage, DetectionOptions{context.refineMarkers, context.stablePoses});
 }
 
 } // namespace tessivo

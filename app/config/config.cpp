@@ -9,8 +9,16 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "platform/message_box/message_box.h"
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <system_error>
 
 namespace tessivo {
 namespace {
@@ -70,6 +78,16 @@ void readKeys(lua_State* L, AppConfig& config) {
     }
     lua_pop(L, 1);
 
+    if (pushGlobal(L, "drawUntextured") == LUA_TBOOLEAN) {
+        config.drawUntextured = lua_toboolean(L, -1) != 0;
+    }
+    lua_pop(L, 1);
+
+    if (pushGlobal(L, "stablePoses") == LUA_TBOOLEAN) {
+        config.stablePoses = lua_toboolean(L, -1) != 0;
+    }
+    lua_pop(L, 1);
+
     if (pushGlobal(L, "assetKeySuffix") == LUA_TSTRING) {
         std::size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);
@@ -79,6 +97,116 @@ void readKeys(lua_State* L, AppConfig& config) {
         }
     }
     lua_pop(L, 1);
+
+    if (pushGlobal(L, "refineMarkers") == LUA_TBOOLEAN) {
+        config.refineMarkers = lua_toboolean(L, -1) != 0;
+    }
+    lua_pop(L, 1);
+}
+
+// A number field of the calibration table on top of the stack; none when absent or no number.
+std::optional<double> numberField(lua_State* L, const char* name) {
+    lua_getfield(L, -1, name);
+    std::optional<double> value;
+    if (lua_type(L, -1) == LUA_TNUMBER) {
+        value = lua_tonumber(L, -1);
+    }
+    lua_pop(L, 1);
+    return value;
+}
+
+// Reads the distortion list of the calibration table on top of the stack: up to five numbers
+// (k1, k2, p1, p2, k3), the missing ones 0. Returns the problem, or empty.
+std::string readDistortion(lua_State* L, CameraCalibration& calibration) {
+    lua_getfield(L, -1, "distortion");
+    std::string problem;
+    if (lua_type(L, -1) == LUA_TTABLE) {
+        const std::size_t count = lua_objlen(L, -1);
+        if (count > calibration.distortion.size()) {
+            problem = "distortion must hold at most 5 numbers (k1, k2, p1, p2, k3)";
+        }
+        for (std::size_t i = 0; i < count && problem.empty(); ++i) {
+            lua_rawgeti(L, -1, static_cast<int>(i + 1));
+            const double value = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : NAN;
+            lua_pop(L, 1);
+            if (!std::isfinite(value)) {
+                problem = "distortion must hold numbers only";
+            } else {
+                calibration.distortion[i] = value;
+            }
+        }
+    } else if (lua_type(L, -1) != LUA_TNIL) {
+        problem = "distortion must be a list of numbers";
+    }
+    lua_pop(L, 1);
+    return problem;
+}
+
+// Reads `cameraCalibration` into config, or records why it was refused.
+void readCameraCalibration(lua_State* L, AppConfig& config) {
+    const int type = pushGlobal(L, "cameraCalibration");
+    if (type == LUA_TNIL) {
+        lua_pop(L, 1);
+        return;
+    }
+    if (type != LUA_TTABLE) {
+        config.cameraCalibrationProblem = "it must be a table";
+        lua_pop(L, 1);
+        return;
+    }
+    CameraCalibration calibration;
+    struct Field {
+        const char* name;
+        double* value;
+        bool positive;
+    };
+    const Field fields[] = {{"fx", &calibration.fx, true},
+                            {"fy", &calibration.fy, true},
+                            {"cx", &calibration.cx, false},
+                            {"cy", &calibration.cy, false}};
+    std::string problem;
+    for (const Field& field : fields) {
+        const std::optional<double> value = numberField(L, field.name);
+        if (!value || !std::isfinite(*value) || (field.positive && !(*value > 0.0))) {
+            problem = std::string(field.name) + (field.positive ? " must be a number above 0" : " must be a number");
+            break;
+        }
+        *field.value = *value;
+    }
+    if (problem.empty()) {
+        problem = readDistortion(L, calibration);
+    }
+    lua_pop(L, 1);
+    if (problem.empty()) {
+        config.cameraCalibration = calibration;
+    } else {
+        config.cameraCalibrationProblem = problem;
+    }
+}
+
+// Compiles the settings file like luaL_loadfile (a first line starting with '#' is skipped), but
+// refuses precompiled chunks: Lua 5.1 does not check their code. On failure the message is on the
+// stack, naming the file and, for a syntax error, the line.
+int loadConfigChunk(lua_State* L, const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::error_code error;
+    if (!file || std::filesystem::is_directory(path, error)) {
+        const std::string folder = std::filesystem::current_path(error).string();
+        lua_pushstring(L, ("cannot open " + path + " in " + folder + ": " + std::strerror(errno)).c_str());
+        return LUA_ERRFILE;
+    }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t start = 0;
+    if (!text.empty() && text[0] == '#') {
+        start = text.find('\n');
+        start = start == std::string::npos ? text.size() : start; // the line end stays: lines keep their numbers
+    }
+    if (start < text.size() && text[start] == LUA_SIGNATURE[0]) {
+        lua_pushstring(L, (path + " is precompiled: only Lua source is read").c_str());
+        return LUA_ERRSYNTAX;
+    }
+    const std::string chunkName = "@" + path;
+    return luaL_loadbuffer(L, text.data() + start, text.size() - start, chunkName.c_str());
 }
 
 } // namespace
@@ -102,7 +230,12 @@ AppConfig readConfig(const std::string& path, bool writeEventLog) {
     if (!L) {
         return config;
     }
-    if (luaL_loadfile(L, path.c_str()) == 0) {
+    if (loadConfigChunk(L, path) != 0) {
+        if (writeEventLog) {
+            // Nothing is logged for it: every setting keeps its default and the run goes on.
+            reportProblem(std::string(lua_tostring(L, -1)) + " (every setting keeps its default)");
+        }
+    } else {
         if (writeEventLog) {
             writeLog("INFO: read config.lua...");
         }
@@ -113,8 +246,14 @@ AppConfig readConfig(const std::string& path, bool writeEventLog) {
             lua_pop(L, 1);
         }
         readKeys(L, config);
+        readCameraCalibration(L, config);
         if (writeEventLog) {
             writeLog("OK\n\n");
+            if (!config.cameraCalibrationProblem.empty()) {
+                const std::string line = "WARNING: cameraCalibration in config.lua is not used (" +
+                                         config.cameraCalibrationProblem + "); the default camera is used\n";
+                writeLog(line.c_str());
+            }
         }
     }
     lua_close(L);

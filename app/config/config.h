@@ -1,5 +1,8 @@
 #pragma once
 // The run's settings, read once from "config.lua" before the window exists.
+#include "tracking/camera_geometry.h"
+
+#include <optional>
 #include <string>
 
 namespace tessivo {
@@ -13,6 +16,14 @@ struct AppConfig {
     int windowHeight = 480;
     std::string scriptName;     // empty until config.lua has run; then "ar.dat" or `script`
     std::string assetKeySuffix; // `assetKeySuffix` when it was 3 printable ASCII characters, else empty
+    bool stablePoses = true;    // `stablePoses`: binding keeps the nearer of two equally good mirror poses
+    // `cameraCalibration` when it was complete and valid; none: the default camera.
+    std::optional<CameraCalibration> cameraCalibration;
+    // Why `cameraCalibration` was refused ("fx must be a number above 0", ...); empty when it was
+    // taken or absent.
+    std::string cameraCalibrationProblem;
+    bool refineMarkers = true;  // `refineMarkers` (only a boolean changes it): sub-pixel marker detection
+    bool drawUntextured = false; // `drawUntextured` (a boolean): draw subsets without texture in their colours
 };
 
 // The longest main-script name kept; longer `script` values are cut.
@@ -20,9 +31,11 @@ inline constexpr std::size_t maxScriptNameLength = 255;
 
 // Reads the settings file at path into an AppConfig. The chunk runs in a Lua state without the
 // standard libraries and unprotected: an error while it runs ends the process (message on stderr,
-// exit status 1). A missing or uncompilable file leaves every field at its default. With
-// writeEventLog set, "INFO: read config.lua..." and "OK\n\n" go to the event log around the run.
-// A valid `assetKeySuffix` also becomes the process-wide asset key suffix.
+// exit status 1). A missing, uncompilable or precompiled file leaves every field at its default.
+// With writeEventLog set, "INFO: read config.lua..." and "OK\n\n" go to the event log around the
+// run, and a file that cannot be used is reported (standard error, box) with its name and line.
+// A valid `assetKeySuffix` also becomes the process-wide asset key suffix. A refused
+// `cameraCalibration` writes one warning line (after "OK\n\n" when writeEventLog is set).
 AppConfig readConfig(const std::string& path, bool writeEventLog = false);
 
 // Converts a Lua number to a 32-bit integer by truncation toward zero, saturating at the int range

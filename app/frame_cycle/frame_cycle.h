@@ -9,8 +9,9 @@ struct lua_State;
 
 namespace tessivo {
 
-// The focal length every frame uses, in pixels. runFrame publishes it with the viewport size in
-// cameraModel (figure/camera_model.h), the one place figure binding reads them.
+// The default camera's focal length, in pixels of the camera picture. runFrame publishes the
+// frame's camera (this one at the picture's size, or config.lua's cameraCalibration) in
+// cameraModel (figure/camera_model.h), the one place figure binding reads it.
 inline constexpr float cameraFocalLength = defaultFocalLength;
 
 // The clear colour of every frame, 0xAARRGGBB.

@@ -1,6 +1,7 @@
 #include "app/lifecycle/camera.h"
 
 #include "platform/capture/clip_source.h"
+#include "platform/event_log/event_log.h"
 #include "platform/capture/video_devices.h"
 #include "platform/capture/webcam.h"
 
@@ -30,13 +31,13 @@ std::unique_ptr<CaptureSource> openCamera(const std::optional<std::string>& name
         }
         for (const VideoDeviceInfo& device : listVideoCaptureDevices()) {
             if (device.cardName == *name) {
-                return makeSource(openWebcam(device.index, width, height), device.index);
+                return makeSource(openWebcam(device.index, device.cardName, width, height), device.index);
             }
         }
         return nullptr;
     }
     for (const VideoDeviceInfo& device : listVideoCaptureDevices()) {
-        if (auto source = makeSource(openWebcam(device.index, width, height), device.index)) {
+        if (auto source = makeSource(openWebcam(device.index, device.cardName, width, height), device.index)) {
             return source;
         }
     }
@@ -47,7 +48,17 @@ const CapturePicture* grabFrame(CaptureSource* source) {
     if (!source || !source->device) {
         return nullptr;
     }
-    return source->device->picture(source->clockSeconds);
+    const CapturePicture* picture = source->device->picture(source->clockSeconds);
+    const bool delivering = source->device->delivering();
+    if (!delivering && !source->stopNoticed) {
+        writeLog("WARNING: The camera stopped delivering pictures; the last one stays while the camera is "
+                 "reopened every second\n");
+        source->stopNoticed = true;
+    } else if (delivering && source->stopNoticed) {
+        writeLog("INFO: The camera delivers pictures again\n");
+        source->stopNoticed = false;
+    }
+    return picture;
 }
 
 void advanceCameraClock(CaptureSource* source, double seconds) {

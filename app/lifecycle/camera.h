@@ -15,6 +15,7 @@ struct CaptureSource {
     std::unique_ptr<CaptureDevice> device;
     int deviceIndex = -1;      // V4L2 index of a webcam; -1 for a clip
     double clockSeconds = 0.0; // framework time since opening, advanced by the frame cycle
+    bool stopNoticed = false;  // the log said that the camera stopped delivering
 };
 
 // With a name: a "clip:PATH[@RATE]" clip, or the first webcam whose friendly name (the driver's
@@ -24,7 +25,8 @@ std::unique_ptr<CaptureSource> openCamera(const std::optional<std::string>& name
 
 // The newest picture of the source, or null when there is no source. The size in effect is the
 // picture's width x height, which may differ from the size asked for. Owned by the source; valid
-// until the next grab, advanceCameraClock's following grab, or closeCamera.
+// until the next grab, advanceCameraClock's following grab, or closeCamera. When the camera stops
+// delivering, the last picture stays and the event log gets one line; another when it is back.
 const CapturePicture* grabFrame(CaptureSource* source);
 
 // Moves the source's clock on by the frame's elapsed seconds; the frame cycle calls it once per

@@ -32,15 +32,21 @@ bool onMainThread() {
 }
 
 // While init runs, the main thread only handles window events (and shows the pictures init stamps
-// onto the window) until init is done. A quit asks the framework to shut down, but the wait goes on
-// until init has returned.
-void pumpUntilInitDone() {
+// onto the window) until init is done. A close request (the window's close button, SIGTERM, SIGINT,
+// a quit) asks the framework to shut down and stops the script where it stands, so that an init
+// that never returns cannot keep the program alive; the session then ends as after any close.
+void pumpUntilInitDone(lua_State* state) {
+    bool interrupted = false;
     while (!initDone.load(std::memory_order_acquire)) {
         presentLoadingStamps();
         if (peekEvent(1)) {
             if (fetchAndDispatchEvent()) {
                 shutdownFramework(0);
             }
+        }
+        if (!interrupted && shutdownPending()) {
+            interruptScript(state);
+            interrupted = true;
         }
     }
 }
@@ -91,7 +97,7 @@ lua_State* startSession(const std::string& scriptName, int width, int height) {
         endSession(state);
         return nullptr;
     }
-    pumpUntilInitDone();
+    pumpUntilInitDone(state);
     worker.join();
     return state;
 }
@@ -123,7 +129,7 @@ void endSession(lua_State* state) {
 HRESULT onDeviceCreated(Device*, void*) {
     const AppConfig& config = runConfig();
     const std::string line = "INFO: Start to load Lua file(" + config.scriptName + ")\n";
-    writeLog(line.c_str());
+    writeLogText(line);
     session.state = startSession(config.scriptName, config.captureWidth, config.captureHeight);
     return session.state ? S_OK : E_FAIL;
 }

@@ -4,11 +4,24 @@
 #include "platform/event_log/event_log.h"
 #include "platform/message_box/message_box.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace tessivo {
 namespace {
 std::unique_ptr<CaptureSource> source;
+
+// Says so in the log when the camera delivers pictures of another size than the one asked for.
+void logDeliveredSize(int width, int height) {
+    const CapturePicture* picture = grabFrame(source.get());
+    if (picture && (picture->width != width || picture->height != height)) {
+        char line[128];
+        std::snprintf(line, sizeof line, "INFO: The camera delivers %d x %d pictures (asked for %d x %d)\n",
+                      picture->width, picture->height, width, height);
+        writeLog(line);
+    }
+}
+
 } // namespace
 
 bool openSessionCamera(const std::string& name, int width, int height) {
@@ -27,6 +40,7 @@ bool openSessionCamera(const std::string& name, int width, int height) {
         showMessageBox("Error", "利用可能なカメラが見つかりませんでした");
         return false;
     }
+    logDeliveredSize(width, height);
     writeLog("INFO: Succeed to setup capture device\n\n");
     return true;
 }

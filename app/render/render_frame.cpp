@@ -9,11 +9,17 @@ void clearPass(GfxDevice& device) {
     clear(device, kClearTarget | kClearZBuffer, kRenderClearColour, kRenderClearDepth, 0);
 }
 
-Mat4 currentCameraProjection(GfxDevice& device, float focalLength) {
+Mat4 currentCameraProjection(GfxDevice& device, const FrameResources& resources) {
     GfxViewport viewport;
     getViewport(device, viewport);
-    return cameraProjection(static_cast<float>(viewport.width), static_cast<float>(viewport.height),
-                            focalLength);
+    const PictureCamera camera = resources.camera.width > 0
+                                     ? resources.camera
+                                     : defaultPictureCamera(viewport.width, viewport.height);
+    const PictureRect rect = resources.pictureRect.width > 0
+                                 ? resources.pictureRect
+                                 : PictureRect{0, 0, viewport.width, viewport.height};
+    return pictureProjection(camera, rect, static_cast<float>(viewport.width),
+                             static_cast<float>(viewport.height));
 }
 
 void renderPlain(GfxDevice& device, const FrameResources& resources, std::span<const FigureDrawer> figures) {
@@ -22,7 +28,7 @@ void renderPlain(GfxDevice& device, const FrameResources& resources, std::span<c
         return;
     drawBackground(resources);
     setTransform(device, GfxTransform::View, cameraView());
-    setTransform(device, GfxTransform::Projection, currentCameraProjection(device, resources.focalLength));
+    setTransform(device, GfxTransform::Projection, currentCameraProjection(device, resources));
     setRenderState(device, GfxRenderState::CullMode, kCullNone);
     setRenderState(device, GfxRenderState::AlphaBlendEnable, 1);
     setRenderState(device, GfxRenderState::SrcBlend, kBlendSrcAlpha);
@@ -60,7 +66,7 @@ void renderShadowed(GfxDevice& device, const RenderSettings& settings, const Fra
         setDepthStencilSurface(device, keptDepth);
     setRenderTarget(device, keptTarget);
 
-    const Mat4 projection = currentCameraProjection(device, resources.focalLength);
+    const Mat4 projection = currentCameraProjection(device, resources);
     setRenderState(device, GfxRenderState::CullMode, kCullNone);
     setRenderState(device, GfxRenderState::ZEnable, 1);
     setRenderState(device, GfxRenderState::Lighting, 0);

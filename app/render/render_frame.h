@@ -1,6 +1,7 @@
 #pragma once
 // Frame rendering: the camera background and the listed figures, plainly (method 0), with a
 // shadow pass and a scene pass through the figure effect (method 1), or the background alone.
+#include "app/render/picture_view.h"
 #include "app/render/render_settings.h"
 #include "app/render/shadow_targets.h"
 #include "platform/gfx/device.h"
@@ -28,7 +29,10 @@ struct FrameResources {
     GfxEffect* figureEffect = nullptr;
     const ShadowTargets* shadowTargets = nullptr;
     GfxTextureRef backgroundTexture;
-    float focalLength = 1000.0f;
+    // The camera of the background picture and where the picture stands on the viewport; a size
+    // of 0 means the default camera of a picture filling the viewport.
+    PictureCamera camera;
+    PictureRect pictureRect;
 };
 
 // Draws the whole background texture unscaled at the top-left of the current target with the

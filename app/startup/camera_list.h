@@ -3,7 +3,8 @@
 
 namespace tessivo {
 
-// Prints every camera name found, one a line, on standard output.
+// Prints every camera name found, one a line, on standard output; says on standard error when
+// there is none.
 void printCameraNames();
 
 } // namespace tessivo

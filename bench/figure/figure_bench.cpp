@@ -17,7 +17,7 @@ using namespace tessivo;
 void setUpFrame(int markerCount) {
     destroyAllFigures();
     newFigure("bench");
-    cameraModel = CameraModel{defaultFocalLength, 640.0f, 480.0f};
+    cameraModel = defaultPictureCamera(640, 480);
     TrackingContext& context = trackingContext();
     context.registry.entries.assign(static_cast<std::size_t>(markerCount), MarkerTemplate{});
     context.detection.detectionTable.clear();

@@ -1,6 +1,10 @@
-// Compares our tracking step with OpenCV's ArUco detector on the same generated frames, and our pose
-// solver with cv::solvePnP on the same noisy corners. Prints figures and ratios measured in this run;
-// the last line is "summary 640x480 markers=8 ratio=R ours_rate=A aruco_rate=B".
+// Compares our tracking step with OpenCV's ArUco detector on the same generated frames: time, reach
+// (detection rate) and accuracy (corner error against the generator's truth, and the error of the
+// pose taken from those corners), and our pose solver with cv::solvePnP on the same noisy corners.
+// Prints figures and ratios measured in this run; the last two lines are
+// "summary accuracy corner_ratio=A rotation_ratio=R rate_margin=M clean_corner_px=C" and
+// "summary 640x480 markers=8 ratio=R ours_rate=A aruco_rate=B". With the environment variable
+// TESSIVO_BENCH_REACH_ONLY set, only the reach and accuracy table is printed.
 #include "tools/scenegen/scene_generator.h"
 #include "tracking/marker_identification.h"
 #include "tracking/pose_estimation.h"
@@ -24,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double focal = 1000.0;
 constexpr int visibleMarkers = 8;
+// Frames per condition of the reach and accuracy table.
+constexpr int accuracyFrames = 12;
 
 cv::Ptr<cv::aruco::Dictionary> dictionary() {
     static cv::Ptr<cv::aruco::Dictionary> d = cv::aruco::getPredefinedDictionary(cv::aruco::DICT_6X6_250);
@@ -46,7 +52,9 @@ MarkerRegistry registryOfArucoMarkers(int count) {
     return registry;
 }
 
-// Degradation and tilt of one test level.
+// Degradation and tilt of one test level; with a side range, each marker's distance is drawn so that
+// its side spans that many pixels, and the grid shrinks with the distance (otherwise the markers
+// stand 1250 to 1350 away: about 77 pixels).
 struct Level {
     const char* name;
     double blur;
@@ -54,6 +62,8 @@ struct Level {
     double tilt;
     double gain;
     double shadow;
+    double smallestSidePx = 0.0;
+    double largestSidePx = 0.0;
 };
 
 // Eight markers (ids 0..7) in a 4 x 2 grid, each turned and tilted a little differently.
@@ -77,8 +87,17 @@ scenegen::SceneSpec sceneOf(int width, int height, const Level& level, int frame
         marker.picture = arucoPicture(m);
         marker.side = 100.0f;
         marker.margin = 0.2f;
-        marker.pose = scenegen::poseFromAngles(tiltX, tiltY, rng.uniform(0.0, 360.0), x, y,
-                                               1300.0 + rng.uniform(-50.0, 50.0));
+        // Drawn in the order the frames have always used: the distance's jitter, then the turn.
+        const double jitter = rng.uniform(-50.0, 50.0);
+        const double turn = rng.uniform(0.0, 360.0);
+        double z = 1300.0 + jitter;
+        if (level.largestSidePx > 0.0) {
+            const double sidePx =
+                level.smallestSidePx + (jitter + 50.0) / 100.0 * (level.largestSidePx - level.smallestSidePx);
+            z = focal * marker.side / sidePx;
+        }
+        const double spread = level.largestSidePx > 0.0 ? z / 1300.0 : 1.0;
+        marker.pose = scenegen::poseFromAngles(tiltX, tiltY, turn, x * spread, y * spread, z);
         spec.markers.push_back(marker);
     }
     return spec;
@@ -92,19 +111,38 @@ double meanCornerDistance(const std::array<cv::Point2d, 4>& found, const std::ar
     return sum / 4.0;
 }
 
-// Tally of one detector over frames.
-struct Tally {
+// What one detector did over the frames of one condition.
+struct Accuracy {
     int visible = 0;
     int found = 0;
     int falseIds = 0;
     int misplaced = 0;
-    double cornerErrorSum = 0.0;
+    int poseFailures = 0;
+    std::vector<double> cornerErrors;      // every corner of every found marker, pixels
+    std::vector<double> rotationErrors;    // degrees, one per pose
+    std::vector<double> translationErrors; // percent of the true distance, one per pose
     double seconds = 0.0;
     int frames = 0;
     double rate() const { return visible ? static_cast<double>(found) / visible : 0.0; }
-    double cornerError() const { return found ? cornerErrorSum / found : 0.0; }
     double msPerFrame() const { return frames ? 1000.0 * seconds / frames : 0.0; }
 };
+
+double mean(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (double v : values) {
+        sum += v;
+    }
+    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+}
+
+double percentile95(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t rank = static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(values.size())));
+    return values[std::max<std::size_t>(rank, 1) - 1];
+}
 
 // A detection with id and corners in truth order (0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right).
 struct Found {
@@ -119,37 +157,38 @@ cv::Point2d centreOf(const std::array<cv::Point2d, 4>& corners) {
 // Scores the detections of one frame against the truth. Each detection belongs to the marker whose
 // centre is nearest its own: with that marker's id and a mean corner error below 10 pixels it counts as
 // found (once per marker); with that id otherwise (a second outline, corners far off) as misplaced; with
-// another id as a false identification.
-void score(const std::vector<Found>& detections, const std::vector<std::array<cv::Point2d, 4>>& truth,
-           Tally& tally) {
-    std::vector<bool> taken(truth.size(), false);
-    tally.visible += static_cast<int>(truth.size());
-    for (const Found& d : detections) {
+// another id as a false identification. Returns for each marker of the truth its detection's index, or -1.
+std::vector<int> match(const std::vector<Found>& detections, const std::vector<std::array<cv::Point2d, 4>>& truth,
+                       Accuracy& accuracy) {
+    std::vector<int> detectionOf(truth.size(), -1);
+    accuracy.visible += static_cast<int>(truth.size());
+    for (std::size_t d = 0; d < detections.size(); ++d) {
         std::size_t nearest = 0;
         double nearestDistance = 1e18;
         for (std::size_t m = 0; m < truth.size(); ++m) {
-            const double distance = cv::norm(centreOf(truth[m]) - centreOf(d.corners));
+            const double distance = cv::norm(centreOf(truth[m]) - centreOf(detections[d].corners));
             if (distance < nearestDistance) {
                 nearestDistance = distance;
                 nearest = m;
             }
         }
-        if (d.id != static_cast<int>(nearest)) {
-            ++tally.falseIds;
-            continue;
-        }
-        const double error = meanCornerDistance(d.corners, truth[nearest]);
+        const double error = meanCornerDistance(detections[d].corners, truth[nearest]);
         if (std::getenv("TESSIVO_BENCH_VERBOSE")) {
-            std::printf("  detection id=%d nearest=%zu error=%.2f\n", d.id, nearest, error);
+            std::printf("  detection id=%d nearest=%zu error=%.2f\n", detections[d].id, nearest, error);
         }
-        if (error < 10.0 && !taken[nearest]) {
-            taken[nearest] = true;
-            ++tally.found;
-            tally.cornerErrorSum += error;
+        if (detections[d].id != static_cast<int>(nearest)) {
+            ++accuracy.falseIds;
+        } else if (error < 10.0 && detectionOf[nearest] < 0) {
+            detectionOf[nearest] = static_cast<int>(d);
+            ++accuracy.found;
+            for (std::size_t k = 0; k < 4; ++k) {
+                accuracy.cornerErrors.push_back(cv::norm(detections[d].corners[k] - truth[nearest][k]));
+            }
         } else {
-            ++tally.misplaced;
+            ++accuracy.misplaced;
         }
     }
+    return detectionOf;
 }
 
 std::vector<Found> ourDetections(const std::vector<MarkerDetection>& table) {
@@ -193,7 +232,7 @@ double median(std::vector<double> values) {
 
 // Runs both detectors over `frames` frames of one level; timing repeats each frame `repeats` times.
 void compare(int width, int height, const Level& level, const MarkerRegistry& registry, int frames,
-             int repeats, Tally& ours, Tally& aruco) {
+             int repeats, Accuracy& ours, Accuracy& aruco) {
     const cv::Ptr<cv::aruco::DetectorParameters> parameters = cv::aruco::DetectorParameters::create();
     for (int f = 0; f < frames; ++f) {
         const scenegen::SceneFrame frame = scenegen::renderScene(sceneOf(width, height, level, f));
@@ -223,17 +262,22 @@ void compare(int width, int height, const Level& level, const MarkerRegistry& re
         }
         ours.seconds += median(oursRuns);
         ++ours.frames;
-        score(ourDetections(state.detectionTable), workTruth, ours);
+        match(ourDetections(state.detectionTable), workTruth, ours);
         aruco.seconds += median(arucoRuns);
         ++aruco.frames;
-        score(arucoDetections(corners, ids), displayTruth, aruco);
+        match(arucoDetections(corners, ids), displayTruth, aruco);
     }
 }
 
+// The angle of estimate * truth^T, from both its symmetric and its skew part: acos of the trace
+// alone cannot resolve angles below about 0.02 degrees between float matrices.
 double rotationErrorDegrees(const cv::Matx33d& estimate, const cv::Matx33d& truth) {
-    const cv::Matx33d difference = estimate * truth.t();
-    const double cosine = std::clamp((cv::trace(difference) - 1.0) / 2.0, -1.0, 1.0);
-    return std::acos(cosine) * 180.0 / 3.14159265358979323846;
+    const cv::Matx33d d = estimate * truth.t();
+    const double sine = 0.5 * std::sqrt((d(2, 1) - d(1, 2)) * (d(2, 1) - d(1, 2)) +
+                                        (d(0, 2) - d(2, 0)) * (d(0, 2) - d(2, 0)) +
+                                        (d(1, 0) - d(0, 1)) * (d(1, 0) - d(0, 1)));
+    const double cosine = 0.5 * (cv::trace(d) - 1.0);
+    return std::atan2(sine, cosine) * 180.0 / 3.14159265358979323846;
 }
 
 void comparePose(double noise) {
@@ -329,6 +373,245 @@ void comparePose(double noise) {
                 results[0].seconds / results[1].seconds, results[0].seconds / results[2].seconds);
 }
 
+// ---- Reach and accuracy: four detectors side by side on the same frames ----
+
+// The detectors compared for reach and accuracy.
+enum Detector { tessivoRefined, tessivoPlain, arucoDefault, arucoSubpix, detectorCount };
+const char* const detectorNames[detectorCount] = {"tessivo_refine", "tessivo_plain", "aruco_default",
+                                                  "aruco_subpix"};
+
+// Detections of one detector in one frame, corners in work-image pixels and truth order.
+std::vector<Found> detect(Detector detector, const scenegen::SceneFrame& frame, const MarkerRegistry& registry,
+                          double& seconds) {
+    if (detector == tessivoRefined || detector == tessivoPlain) {
+        DetectionOptions options;
+        options.refineMarkers = detector == tessivoRefined;
+        DetectionState state;
+        seconds = timeSeconds([&] { trackMarkers(state, registry, frame.workImage, options); });
+        return ourDetections(state.detectionTable);
+    }
+    static const cv::Ptr<cv::aruco::DetectorParameters> defaults = cv::aruco::DetectorParameters::create();
+    static const cv::Ptr<cv::aruco::DetectorParameters> subpix = [] {
+        cv::Ptr<cv::aruco::DetectorParameters> p = cv::aruco::DetectorParameters::create();
+        p->cornerRefinementMethod = cv::aruco::CORNER_REFINE_SUBPIX;
+        return p;
+    }();
+    std::vector<std::vector<cv::Point2f>> corners, rejected;
+    std::vector<int> ids;
+    seconds = timeSeconds([&] {
+        cv::aruco::detectMarkers(frame.displayImage, dictionary(), corners, ids,
+                                 detector == arucoDefault ? defaults : subpix, rejected);
+    });
+    std::vector<Found> found = arucoDetections(corners, ids);
+    for (Found& f : found) { // displayed rows run top-down
+        for (cv::Point2d& p : f.corners) {
+            p.y = frame.workImage.rows - 1 - p.y;
+        }
+    }
+    return found;
+}
+
+
+// The pose from n corners (work-image pixels) of n model points: ours by estimatePose, ArUco's by
+// solvePnP (IPPE_SQUARE for one marker, IPPE for more). False when the solver fails.
+bool poseOf(Detector detector, const std::vector<cv::Point3f>& model, const std::vector<cv::Point2d>& corners,
+            int width, int height, cv::Matx33d& rotation, cv::Vec3d& translation) {
+    std::vector<cv::Point2f> centred;
+    for (const cv::Point2d& c : corners) {
+        centred.emplace_back(static_cast<float>(c.x - 0.5 * width), static_cast<float>(c.y - 0.5 * height));
+    }
+    if (detector == tessivoRefined || detector == tessivoPlain) {
+        std::vector<float> modelPoints, imagePoints;
+        for (std::size_t k = 0; k < model.size(); ++k) {
+            modelPoints.insert(modelPoints.end(), {model[k].x, model[k].y, model[k].z});
+            imagePoints.insert(imagePoints.end(), {centred[k].x, centred[k].y});
+        }
+        float r[9], t[3];
+        if (estimatePose(static_cast<int>(model.size()), modelPoints.data(), imagePoints.data(), focal,
+                         PoseTermination{}, r, t) < 0.0f) {
+            return false;
+        }
+        for (int e = 0; e < 9; ++e) {
+            rotation.val[e] = r[e];
+        }
+        translation = cv::Vec3d(t[0], t[1], t[2]);
+        return true;
+    }
+    std::vector<cv::Point3f> objects = model;
+    std::vector<cv::Point2f> images = centred;
+    int method = cv::SOLVEPNP_IPPE;
+    if (model.size() == 4) { // IPPE_SQUARE wants top-left, top-right, bottom-right, bottom-left
+        method = cv::SOLVEPNP_IPPE_SQUARE;
+        const std::size_t order[4] = {0, 3, 2, 1};
+        for (std::size_t k = 0; k < 4; ++k) {
+            objects[k] = model[order[k]];
+            images[k] = centred[order[k]];
+        }
+    }
+    const cv::Matx33d camera(focal, 0, 0, 0, focal, 0, 0, 0, 1);
+    cv::Vec3d rvec, tvec;
+    if (!cv::solvePnP(objects, images, camera, cv::noArray(), rvec, tvec, false, method)) {
+        return false;
+    }
+    cv::Rodrigues(rvec, rotation);
+    translation = tvec;
+    return true;
+}
+
+void recordPose(Accuracy& accuracy, bool solved, const cv::Matx33d& rotation, const cv::Vec3d& translation,
+                const scenegen::ScenePose& truth) {
+    if (!solved) {
+        ++accuracy.poseFailures;
+        return;
+    }
+    cv::Matx33d truthRotation;
+    for (int e = 0; e < 9; ++e) {
+        truthRotation.val[e] = truth.rotation[static_cast<std::size_t>(e)];
+    }
+    const cv::Vec3d truthTranslation(truth.translation[0], truth.translation[1], truth.translation[2]);
+    accuracy.rotationErrors.push_back(rotationErrorDegrees(rotation, truthRotation));
+    accuracy.translationErrors.push_back(100.0 * cv::norm(translation - truthTranslation) /
+                                         cv::norm(truthTranslation));
+}
+
+// Runs one detector on a frame and scores it against the frame's truth (timing the detector);
+// returns for each marker of the truth the index into found of its detection, or -1.
+std::vector<int> detectAndMatch(Detector detector, const scenegen::SceneFrame& frame, const MarkerRegistry& registry,
+                                Accuracy& accuracy, std::vector<Found>& found) {
+    std::vector<std::array<cv::Point2d, 4>> truth;
+    for (const scenegen::MarkerTruth& t : frame.truth) {
+        truth.push_back(t.workCorners);
+    }
+    double seconds = 0.0;
+    found = detect(detector, frame, registry, seconds);
+    accuracy.seconds += seconds;
+    ++accuracy.frames;
+    return match(found, truth, accuracy);
+}
+
+// One condition: every detector on the same frames; each marker's pose from its own four corners.
+void measureLevel(const Level& level, const MarkerRegistry& registry, int frames,
+                  std::array<Accuracy, detectorCount>& results) {
+    for (int f = 0; f < frames; ++f) {
+        const scenegen::SceneFrame frame = scenegen::renderScene(sceneOf(640, 480, level, f));
+        for (int d = 0; d < detectorCount; ++d) {
+            Accuracy& accuracy = results[static_cast<std::size_t>(d)];
+            std::vector<Found> found;
+            const std::vector<int> detectionOf = detectAndMatch(static_cast<Detector>(d), frame, registry, accuracy, found);
+            for (std::size_t m = 0; m < detectionOf.size(); ++m) {
+                if (detectionOf[m] < 0) {
+                    continue;
+                }
+                const Found& hit = found[static_cast<std::size_t>(detectionOf[m])];
+                const std::vector<cv::Point3f> model(frame.truth[m].modelCorners.begin(),
+                                                     frame.truth[m].modelCorners.end());
+                const std::vector<cv::Point2d> corners(hit.corners.begin(), hit.corners.end());
+                cv::Matx33d rotation;
+                cv::Vec3d translation;
+                const bool solved = poseOf(static_cast<Detector>(d), model, corners, 640, 480, rotation, translation);
+                recordPose(accuracy, solved, rotation, translation, frame.truth[m].pose);
+            }
+        }
+    }
+}
+
+// The board: markers 0..3 side by side in one plane (centres 130 apart, a 2 x 2 grid), seen whole.
+constexpr float boardPitch = 130.0f;
+
+cv::Point2f boardCentre(int m) {
+    return {(m % 2 ? 0.5f : -0.5f) * boardPitch, (m / 2 ? -0.5f : 0.5f) * boardPitch};
+}
+
+scenegen::SceneSpec boardScene(int frameIndex, scenegen::ScenePose& boardPose) {
+    scenegen::SceneSpec spec;
+    spec.backgroundSeed = static_cast<std::uint32_t>(300 + frameIndex);
+    spec.effects.blurSigma = 0.7;
+    spec.effects.noiseSigma = 3.0;
+    spec.effects.seed = static_cast<std::uint32_t>(frameIndex + 1);
+    cv::RNG rng(static_cast<std::uint64_t>(frameIndex * 104729 + 7));
+    const double tiltX = rng.uniform(-45.0, 45.0);
+    const double tiltY = rng.uniform(-30.0, 30.0);
+    const double turn = rng.uniform(0.0, 360.0);
+    const double x = rng.uniform(-80.0, 80.0);
+    const double y = rng.uniform(-60.0, 60.0);
+    const double z = rng.uniform(1000.0, 1600.0);
+    boardPose = scenegen::poseFromAngles(tiltX, tiltY, turn, x, y, z);
+    for (int m = 0; m < 4; ++m) {
+        scenegen::SceneMarker marker;
+        marker.picture = arucoPicture(m);
+        marker.side = 100.0f;
+        marker.margin = 0.15f;
+        marker.pose = boardPose;
+        const cv::Point2f c = boardCentre(m);
+        for (std::size_t r = 0; r < 3; ++r) {
+            marker.pose.translation[r] += boardPose.rotation[3 * r] * c.x + boardPose.rotation[3 * r + 1] * c.y;
+        }
+        spec.markers.push_back(marker);
+    }
+    return spec;
+}
+
+// The board condition: corners as for single markers, the pose from all 16 corners of frames where
+// the detector found all four markers (others count as pose failures).
+void measureBoard(const MarkerRegistry& registry, int frames, std::array<Accuracy, detectorCount>& results) {
+    for (int f = 0; f < frames; ++f) {
+        scenegen::ScenePose boardPose;
+        const scenegen::SceneFrame frame = scenegen::renderScene(boardScene(f, boardPose));
+        for (int d = 0; d < detectorCount; ++d) {
+            Accuracy& accuracy = results[static_cast<std::size_t>(d)];
+            std::vector<Found> found;
+            const std::vector<int> detectionOf = detectAndMatch(static_cast<Detector>(d), frame, registry, accuracy, found);
+            std::vector<cv::Point3f> model;
+            std::vector<cv::Point2d> corners;
+            for (std::size_t m = 0; m < detectionOf.size() && detectionOf[m] >= 0; ++m) {
+                const cv::Point2f c = boardCentre(static_cast<int>(m));
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const cv::Point3f& corner = frame.truth[m].modelCorners[k];
+                    model.emplace_back(corner.x + c.x, corner.y + c.y, 0.0f);
+                    corners.push_back(found[static_cast<std::size_t>(detectionOf[m])].corners[k]);
+                }
+            }
+            cv::Matx33d rotation;
+            cv::Vec3d translation;
+            const bool solved = model.size() == 16 &&
+                                poseOf(static_cast<Detector>(d), model, corners, 640, 480, rotation, translation);
+            recordPose(accuracy, solved, rotation, translation, boardPose);
+        }
+    }
+}
+
+void printAccuracy(const char* condition, const std::array<Accuracy, detectorCount>& results) {
+    for (int d = 0; d < detectorCount; ++d) {
+        const Accuracy& a = results[static_cast<std::size_t>(d)];
+        std::printf("accuracy %-20s %-14s rate=%.3f corner_mean_px=%.3f corner_p95_px=%.3f rotation_deg=%.3f "
+                    "translation_pct=%.3f false_ids=%d misplaced=%d pose_failures=%d ms=%.3f\n",
+                    condition, detectorNames[d], a.rate(), mean(a.cornerErrors), percentile95(a.cornerErrors),
+                    mean(a.rotationErrors), mean(a.translationErrors), a.falseIds, a.misplaced, a.poseFailures,
+                    a.msPerFrame());
+    }
+}
+
+// The worst ratios and margins over the conditions, for the summary.
+struct AccuracySummary {
+    double cornerRatio = 0.0;
+    double rotationRatio = 0.0;
+    double rateMargin = 1.0;
+    double cleanCorner = 0.0;
+    int falseIds = 0;  // ours (refined), all conditions
+    int misplaced = 0; // ours (refined), all conditions
+
+    void add(const std::array<Accuracy, detectorCount>& r) {
+        const Accuracy& ours = r[tessivoRefined];
+        falseIds += ours.falseIds;
+        misplaced += ours.misplaced;
+        const Accuracy& subpix = r[arucoSubpix];
+        const double arucoRate = std::max(r[arucoDefault].rate(), subpix.rate());
+        cornerRatio = std::max(cornerRatio, mean(ours.cornerErrors) / mean(subpix.cornerErrors));
+        rotationRatio = std::max(rotationRatio, mean(ours.rotationErrors) / mean(subpix.rotationErrors));
+        rateMargin = std::min(rateMargin, ours.rate() - arucoRate);
+    }
+};
+
 } // namespace
 
 int main() {
@@ -337,12 +620,16 @@ int main() {
     const int registered[4] = {1, 8, 32, 128};
     double summaryRatio = 0.0;
 
+    const bool reachOnly = std::getenv("TESSIVO_BENCH_REACH_ONLY") != nullptr;
     std::printf("# tracking step time per frame (median of 25 runs, 8 clean frames, 8 markers visible), ours "
                 "vs ArUco DICT_6X6_250\n");
     for (const auto& size : sizes) {
         for (int count : registered) {
+            if (reachOnly) {
+                break;
+            }
             const MarkerRegistry registry = registryOfArucoMarkers(count);
-            Tally ours, aruco;
+            Accuracy ours, aruco;
             compare(size[0], size[1], clean, registry, 8, 25, ours, aruco);
             const double ratio = ours.msPerFrame() / aruco.msPerFrame();
             if (size[0] == 640 && count == 8) {
@@ -353,7 +640,10 @@ int main() {
         }
     }
 
-    std::printf("# detection at 640x480 with 8 markers registered, 12 frames x 8 markers per level\n");
+    std::printf("# reach and accuracy at 640x480 with 8 markers registered, %d frames x 8 markers per level: "
+                "rate, corner error against the generator's truth (mean, 95th percentile), error of each "
+                "marker's pose from its corners (ours estimatePose; ArUco solvePnP IPPE_SQUARE)\n",
+                accuracyFrames);
     const Level levels[] = {
         clean,
         {"blur1", 1.0, 0, 0, 1.0, 0},
@@ -368,28 +658,54 @@ int main() {
         {"dim0.5", 0, 0, 0, 0.5, 0},
         {"shadow0.5", 0, 0, 0, 1.0, 0.5},
         {"blur1+noise5+tilt30", 1.0, 5, 30, 1.0, 0},
+        {"small12-18", 0, 0, 0, 1.0, 0, 12, 18},
+        {"small15-30", 0, 0, 0, 1.0, 0, 15, 30},
+        {"small30-60", 0, 0, 0, 1.0, 0, 30, 60},
+        {"small15-30+blur1", 1.0, 0, 0, 1.0, 0, 15, 30},
+        {"small30-60+noise10", 0, 10, 0, 1.0, 0, 30, 60},
     };
     const MarkerRegistry eight = registryOfArucoMarkers(8);
-    Tally oursAll, arucoAll;
+    Accuracy oursAll, arucoAll;
+    AccuracySummary summary;
     for (const Level& level : levels) {
-        Tally ours, aruco;
-        compare(640, 480, level, eight, 12, 5, ours, aruco);
-        std::printf(
-            "level %-20s ours: rate=%.3f corner_err_px=%.3f false_ids=%d misplaced=%d ms=%.3f | aruco: "
-            "rate=%.3f corner_err_px=%.3f false_ids=%d misplaced=%d ms=%.3f | time ratio=%.3f\n",
-            level.name, ours.rate(), ours.cornerError(), ours.falseIds, ours.misplaced, ours.msPerFrame(),
-            aruco.rate(), aruco.cornerError(), aruco.falseIds, aruco.misplaced, aruco.msPerFrame(),
-            ours.msPerFrame() / aruco.msPerFrame());
-        oursAll.visible += ours.visible;
-        oursAll.found += ours.found;
-        arucoAll.visible += aruco.visible;
-        arucoAll.found += aruco.found;
+        std::array<Accuracy, detectorCount> results;
+        measureLevel(level, eight, accuracyFrames, results);
+        printAccuracy(level.name, results);
+        summary.add(results);
+        if (&level == &levels[0]) {
+            summary.cleanCorner = mean(results[tessivoRefined].cornerErrors);
+        }
+        if (level.largestSidePx == 0.0) { // the levels the summary's rates have always covered
+            oursAll.visible += results[tessivoRefined].visible;
+            oursAll.found += results[tessivoRefined].found;
+            arucoAll.visible += results[arucoDefault].visible;
+            arucoAll.found += results[arucoDefault].found;
+        }
+    }
+    {
+        std::array<Accuracy, detectorCount> results;
+        measureBoard(eight, accuracyFrames, results);
+        std::printf("# board: markers 0-3 in one plane (2 x 2, side 100, 130 apart, blur 0.7, noise 3); the pose "
+                    "from all 16 corners (ours estimatePose, ArUco solvePnP IPPE)\n");
+        printAccuracy("board2x2", results);
+        summary.add(results);
+    }
+    std::printf("reach worst corner_ratio_vs_subpix=%.3f rate_margin=%.3f false_ids=%d misplaced=%d\n",
+                summary.cornerRatio, summary.rateMargin, summary.falseIds, summary.misplaced);
+    const auto printSummaryAccuracy = [&summary] {
+        std::printf("summary accuracy corner_ratio=%.3f rotation_ratio=%.3f rate_margin=%.3f clean_corner_px=%.3f\n",
+                    summary.cornerRatio, summary.rotationRatio, summary.rateMargin, summary.cleanCorner);
+    };
+    if (reachOnly) {
+        printSummaryAccuracy();
+        return 0;
     }
 
     std::printf("# pose from 4 noisy corners, 400 random poses (tilt up to 60 deg, distance 500..1500)\n");
     for (double noise : {0.0, 0.5, 1.0, 2.0}) {
         comparePose(noise);
     }
+    printSummaryAccuracy();
     std::printf("summary 640x480 markers=8 ratio=%.3f ours_rate=%.3f aruco_rate=%.3f\n", summaryRatio,
                 oursAll.rate(), arucoAll.rate());
     return 0;

@@ -1,5 +1,5 @@
--- The demo scene. Two markers lie on a table 160 units apart (the second on a box); a creature
--- stands on each, a crate stands between them on both. The left creature walks over to the right one; when they touch,
+-- The demo scene. Two markers lie flat on a table 160 units apart; a creature stands on each, a
+-- crate stands between them on both. The left creature walks over to the right one; when they touch,
 -- a "boing" plays, the right one jumps and the left one walks back. Music loops, a tick sounds
 -- every second (the crate turns a little with it), and a light circles above the table.
 
@@ -12,7 +12,6 @@ camera = "clip:clip/frame_%04d.png@30"
 -- figure's height runs along -z).
 local MARKER_SIDE = 80
 local MARKER_CENTRE_X = {-80, 80}
-local MARKER_LIFT = {0, 60}  -- marker 2 lies on a box 60 units high
 local WALKER_START_X = -80
 local JUMPER_X = 80
 local CRATE_Y = 75
@@ -43,16 +42,16 @@ local ticks = 0
 
 -- Stands a figure modelled Y up on the table at (x, y), facing the given turn about the table's
 -- up axis (0: towards the viewer, 90: along +x).
-local function stand(figure, x, y, facing, lift)
-  AR.move(figure, x, y, -(lift or 0))
+local function stand(figure, x, y, facing)
+  AR.move(figure, x, y, 0)
   AR.rotateX(figure, -90)
   AR.rotateZ(figure, facing)
 end
 
-local function newCreature(name, x, facing, lift)
+local function newCreature(name, x, facing)
   local figure = AR.newFigure(name)
   AR.loadModel(figure, "figure.x")
-  stand(figure, x, 0, facing, lift)
+  stand(figure, x, 0, facing)
   AR.setAnimation(figure, "Idle")
   return figure
 end
@@ -64,26 +63,22 @@ end
 function init()
   AR.stretchRect("title.bmp", 160, 180, 320, 120)
 
-  -- Both markers carry the table's coordinates, so each alone and both together give its pose
-  -- (together only because they do not lie in one plane: a pose from more than four points needs
-  -- corners off a single plane).
+  -- Both markers carry the table's coordinates, so each alone and both together (a board of two
+  -- markers in the table's plane) give its pose.
   for i, file in ipairs({"marker_a.png", "marker_b.png"}) do
     local marker = AR.loadMarker(file)
     if marker then
       local h = MARKER_SIDE / 2
-      local cx, z = MARKER_CENTRE_X[i], -MARKER_LIFT[i]
-      AR.setMarkerVertex(marker, 0, cx - h, h, z)  -- top-left of the picture
-      AR.setMarkerVertex(marker, 1, cx - h, -h, z) -- bottom-left
-      AR.setMarkerVertex(marker, 2, cx + h, -h, z) -- bottom-right
-      AR.setMarkerVertex(marker, 3, cx + h, h, z)  -- top-right
+      local cx = MARKER_CENTRE_X[i]
+      AR.setMarkerVertex(marker, 0, cx - h, h, 0)  -- top-left of the picture
+      AR.setMarkerVertex(marker, 1, cx - h, -h, 0) -- bottom-left
+      AR.setMarkerVertex(marker, 2, cx + h, -h, 0) -- bottom-right
+      AR.setMarkerVertex(marker, 3, cx + h, h, 0)  -- top-right
     end
     markers[i] = marker
   end
-  -- The eight corners of both markers fit one pose only to a few pixels.
-  AR.setThreshold(8.0)
-
   walker = newCreature("walker", WALKER_START_X, 90)
-  jumper = newCreature("jumper", JUMPER_X, -90, MARKER_LIFT[2])
+  jumper = newCreature("jumper", JUMPER_X, -90)
   crate = AR.newFigure("crate")
   AR.loadModel(crate, "crate.x")
   stand(crate, 0, CRATE_Y, 0)

@@ -103,6 +103,13 @@ const xfile::XFrame* findSourceFrame(const std::vector<xfile::XFrame>& frames, c
     return nullptr;
 }
 
+// Exporters write rotation keys that are not unit quaternions; used as written they scale the frame
+// (and everything below it) by the squared length. A key of length 0 is no rotation at all.
+Quat unitRotation(Quat q) {
+    const Quat unit = quatNormalize(q);
+    return unit.x == 0 && unit.y == 0 && unit.z == 0 && unit.w == 0 ? Quat{} : unit;
+}
+
 // The keys of one parsed animation; kinds the file leaves out come from the frame's own matrix.
 HRESULT buildAnimationKeys(const xfile::XScene& scene, const xfile::XAnimation& source, AnimationKeys& out) {
     out = AnimationKeys{};
@@ -118,7 +125,7 @@ HRESULT buildAnimationKeys(const xfile::XScene& scene, const xfile::XAnimation& 
                 }
                 // The file stores (w, x, y, z) of the rotation for column vectors; the conjugate
                 // is the same rotation for our row vectors.
-                out.rotationKeys.push_back(QuaternionKey{time, Quat{-v[1], -v[2], -v[3], v[0]}});
+                out.rotationKeys.push_back(QuaternionKey{time, unitRotation(Quat{-v[1], -v[2], -v[3], v[0]})});
                 break;
             case xfile::XKeyType::Scale:
             case xfile::XKeyType::Position: {

@@ -23,6 +23,10 @@ public:
     // (webcams ignore it and give their newest complete frame). Owned by the source, valid until the
     // next call or the source's destruction; never null for an opened source.
     virtual const CapturePicture* picture(double clockSeconds) = 0;
+
+    // False while the source has stopped delivering (a webcam unplugged or asleep); the last
+    // picture then stays. Clips always deliver.
+    virtual bool delivering() const { return true; }
 };
 
 } // namespace tessivo

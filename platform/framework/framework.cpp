@@ -1,5 +1,6 @@
 #include "platform/framework/framework.h"
 
+#include "platform/framework/frame_recorder.h"
 #include "platform/framework/gl_device.h"
 #include "platform/message_box/message_box.h"
 #include "platform/stamp/stamp_drawing.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 
 namespace tessivo {
@@ -55,6 +57,10 @@ struct FrameworkState {
     double time = 0.0;
     std::uint64_t startTicks = 0;
     std::uint64_t lastTicks = 0;
+    std::unique_ptr<FrameRecorder> recorder; // -record:FILE
+    bool trackingViewShown = false;          // -trackingview, toggled by the T key
+    int windowedWidth = 0; // the window's client size before it went full screen
+    int windowedHeight = 0;
 };
 
 FrameworkState state;
@@ -85,12 +91,27 @@ void applyWindowMode() {
         mode.w = state.settings.backBufferWidth;
         mode.h = state.settings.backBufferHeight;
         SDL_DisplayMode closest{};
-        if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(state.window), &mode, &closest)) {
+        const int display = SDL_GetWindowDisplayIndex(state.window);
+        if (SDL_GetClosestDisplayMode(display, &mode, &closest)) {
             SDL_SetWindowDisplayMode(state.window, &closest);
+        }
+        // Without a window manager nobody acts on the full-screen request, yet SDL then reports
+        // the mode's size: cover the display first, so the window really has that size.
+        SDL_Rect bounds{};
+        if ((SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) == 0 &&
+            SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_GetWindowSize(state.window, &state.windowedWidth, &state.windowedHeight);
+            SDL_SetWindowPosition(state.window, bounds.x, bounds.y);
+            SDL_SetWindowSize(state.window, closest.w > 0 ? closest.w : bounds.w, closest.h > 0 ? closest.h : bounds.h);
         }
         SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN);
     } else {
+        const bool wasFullScreen = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0;
         SDL_SetWindowFullscreen(state.window, 0);
+        if (wasFullScreen && state.windowedWidth > 0 && state.windowedHeight > 0) {
+            SDL_SetWindowSize(state.window, state.windowedWidth, state.windowedHeight);
+            SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
     }
     applyCursorSettings();
 }
@@ -167,6 +188,8 @@ void dispatchEvent(const SDL_Event& event) {
         const SDL_Keycode key = event.key.keysym.sym;
         if (state.handleHotKeys && key == SDLK_ESCAPE && state.window) {
             dispatchClose();
+        } else if (state.handleHotKeys && key == SDLK_t && (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
+            state.trackingViewShown = !state.trackingViewShown;
         } else if (state.handleAltEnter && (key == SDLK_RETURN || key == SDLK_KP_ENTER) &&
                    (event.key.keysym.mod & KMOD_ALT)) {
             toggleFullScreen();
@@ -212,6 +235,14 @@ void presentFrame() {
         if (!gl_device::writeBackBufferPng(path, state.device.backBufferWidth,
                                            state.device.backBufferHeight)) {
             std::fprintf(stderr, "tessivo: cannot write %s\n", path.c_str());
+        }
+    }
+    if (state.recorder) {
+        std::vector<std::uint8_t> bgr;
+        int width = state.device.backBufferWidth;
+        int height = state.device.backBufferHeight;
+        if (readBackBuffer(bgr, width, height)) {
+            state.recorder->addFrame(bgr, width, height, elapsed);
         }
     }
     SDL_GL_SwapWindow(state.window);
@@ -266,6 +297,11 @@ bool initFramework(int argc, const char* const* argv, bool parseCommandLine, boo
     if (state.switches.noErrorMessageBoxes) {
         setMessageBoxesSuppressed(true);
     }
+    state.trackingViewShown = state.switches.trackingView;
+    state.recorder.reset();
+    if (!state.switches.recordPath.empty()) {
+        state.recorder = std::make_unique<FrameRecorder>(state.switches.recordPath, state.switches.constantFrameTime);
+    }
     state.handleHotKeys = handleDefaultHotKeys;
     state.handleAltEnter = handleAltEnter;
     state.exitCode = 0;
@@ -301,6 +337,10 @@ const FrameworkSwitches& frameworkSwitches() {
 
 bool listCamerasRequested() {
     return state.switches.listCameras;
+}
+
+bool trackingViewShown() {
+    return state.trackingViewShown;
 }
 
 void setCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFullScreen) {
@@ -462,6 +502,10 @@ void runMainLoop() {
     }
     destroyWindow();
     state.loopEnded = true;
+    if (state.recorder) {
+        state.recorder->close();
+        state.recorder.reset();
+    }
 }
 
 int getExitCode() {
@@ -477,6 +521,14 @@ void shutdownFramework(int exitCode) {
     state.pendingShutdown = false;
     destroyWindow();
     state.loopEnded = true;
+    if (state.recorder) {
+        state.recorder->close();
+        state.recorder.reset();
+    }
+}
+
+bool shutdownPending() {
+    return state.pendingShutdown;
 }
 
 void destroyWindow() {

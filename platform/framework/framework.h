@@ -92,6 +92,9 @@ struct FrameworkSwitches {
     std::string dumpDirectory;
     bool listCameras = false;          // -listcameras
     std::vector<int> resetAfterFrames; // -resetafterframe:N1,N2,...: device lost + reset after frame N
+    std::string recordPath;            // -record:FILE, "" = no recording
+    bool trackingView = false;         // -trackingview: the tracker's findings drawn over the picture
+    bool trackingLog = false;          // -trackinglog: the same as text lines on standard error
 };
 
 // Reads the framework's switches from argv[1..argc-1]; unknown arguments are skipped.
@@ -117,6 +120,9 @@ const FrameworkSwitches& frameworkSwitches();
 
 // True when -listcameras was given.
 bool listCamerasRequested();
+
+// True while the tracking view is to be drawn: -trackingview at start, the T key turns it on and off.
+bool trackingViewShown();
 
 // Records whether the cursor shows and is kept inside the window in full screen.
 void setCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFullScreen);
@@ -150,6 +156,9 @@ inline constexpr int exitCodeNoDevice = 2;
 // procedure sees MessageCode::destroy) and the main loop ends. Inside the device-created callback
 // the teardown waits until that callback has returned.
 void shutdownFramework(int exitCode = 0);
+
+// True when a shutdown (a close request, a quit) waits for the device-created callback to return.
+bool shutdownPending();
 
 // Destroys the window (and the device on it); the message procedure then sees MessageCode::destroy.
 // Inside the device-created callback this waits, as shutdownFramework does.

@@ -125,6 +125,12 @@ FrameworkSwitches parseFrameworkSwitches(int argc, const char* const* argv) {
             parseFrameList(value, s.resetAfterFrames);
         } else if (name == "listcameras") {
             s.listCameras = true;
+        } else if (name == "record" && !value.empty()) {
+            s.recordPath = std::string(value);
+        } else if (name == "trackingview") {
+            s.trackingView = true;
+        } else if (name == "trackinglog") {
+            s.trackingLog = true;
         }
         // forcehal, forceref, forcepurehwvp, forcehwvp, forceswvp, nostats, relaunchmce, automation
         // and unknown arguments change nothing.

@@ -30,4 +30,12 @@ void showMessageBox(const std::string& caption, const std::string& text) {
     std::fflush(stderr);
 }
 
+void reportProblem(const std::string& text) {
+    std::fprintf(stderr, "tessivo: %s\n", text.c_str());
+    std::fflush(stderr);
+    if (!messageBoxesSuppressed()) {
+        SDL_ShowSimpleMessageBox(0, "Error", text.c_str(), nullptr);
+    }
+}
+
 } // namespace tessivo

@@ -1,5 +1,7 @@
 #include "platform/sound_kit/sound_kit.h"
 
+#include "platform/sound_kit/alsa_messages.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -96,6 +98,7 @@ HRESULT initializeSoundManager(SoundManager* manager, SDL_Window* /*window*/, in
         return E_INVALIDARG;
     }
     if (!manager->audioStarted) {
+        silenceAlsaLibraryMessages();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return E_FAIL;
         }

@@ -24,7 +24,7 @@ const cv::Rect kLogo(536, 8, 96, 48);
 // Display pixel of a table point, seen through marker `m`'s ground-truth pose.
 cv::Point2d project(const ClipTruth& truth, int m, const cv::Vec3d& table) {
     const TruthPose& pose = truth.poses[static_cast<std::size_t>(m)];
-    const cv::Vec3d local = table - cv::Vec3d(markerCentreX[m], 0.0, -markerLift[m]);
+    const cv::Vec3d local = table - cv::Vec3d(markerCentreX[m], 0.0, 0.0);
     const cv::Vec3d c = pose.rotation * local + pose.translation;
     return {kWidth / 2.0 + kFocal * c[0] / c[2] - 0.5, kHeight / 2.0 - kFocal * c[1] / c[2] - 0.5};
 }
@@ -110,7 +110,7 @@ std::vector<Placement> expectedFigures(int frame, const WalkerCourse& course, bo
         *walkerKnown = true;
     }
     if (truth.views[1] == "visible") {
-        figures.push_back({"jumper", 1, {jumperX, 0, -markerLift[1]}, 14, creatureHeight});
+        figures.push_back({"jumper", 1, {jumperX, 0, 0}, 14, creatureHeight});
     }
     if (truth.views[0] == "visible" && truth.views[1] == "visible") {
         figures.push_back({"crate", 1, {0, crateY, 0}, 14, 22});
@@ -152,7 +152,7 @@ TEST_F(DemoFigures, NothingIsDrawnWhereNoFigureMayStand) {
         cv::Mat allowed(kHeight, kWidth, CV_8U, cv::Scalar(0));
         cv::rectangle(allowed, kLogo, cv::Scalar(255), cv::FILLED);
         // The jumper (with room for its jump) and the crate are drawn wherever a marker is seen.
-        allowed |= fill(cylinderOutline(truth, carrier, {jumperX, 0, -markerLift[1]}, 40, 140));
+        allowed |= fill(cylinderOutline(truth, carrier, {jumperX, 0, 0}, 40, 140));
         allowed |= fill(cylinderOutline(truth, carrier, {0, crateY, 0}, 30, 35));
         if (truth.views[0] != "outside") {
             const double x = course.x[static_cast<std::size_t>(frame)];
@@ -168,7 +168,7 @@ TEST_F(DemoFigures, NothingIsDrawnWhereNoFigureMayStand) {
                 cylinderOutline(truth, carrier, {course.x[static_cast<std::size_t>(frame)], 0, 0}, 20, 75));
             cv::Mat others = allowed.clone();
             others.setTo(0);
-            others |= fill(cylinderOutline(truth, carrier, {jumperX, 0, -markerLift[1]}, 40, 140));
+            others |= fill(cylinderOutline(truth, carrier, {jumperX, 0, 0}, 40, 140));
             others |= fill(cylinderOutline(truth, carrier, {0, crateY, 0}, 30, 35));
             EXPECT_EQ(cv::countNonZero(drawn & lane & ~others), 0) << "frame " << frame;
         }

@@ -22,6 +22,54 @@ std::string demoPlainFolder() {
 
 namespace {
 
+// Appended to the demo's main script for the run: it records, after every main, each figure's
+// bindFigure result and origin on standard output. It changes nothing the demo does.
+constexpr const char* bindProbe = R"(
+do
+  local bind = AR.bindFigure
+  local results = {}
+  AR.bindFigure = function(figure, ...)
+    local e = bind(figure, ...)
+    results[#results + 1] = {figure, e}
+    return e
+  end
+  local demoMain = main
+  local frame = 0
+  function main()
+    results = {}
+    demoMain()
+    for _, r in ipairs(results) do
+      local x, y, z = AR.getOrigin(r[1])
+      print(string.format("bound %d %d %.6f %.5f %.5f %.5f", frame, r[1], r[2], x, y, z))
+    end
+    frame = frame + 1
+  end
+end
+)";
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<BoundFigure> readBinds(const std::string& out) {
+    std::vector<BoundFigure> binds;
+    std::istringstream lines(out);
+    std::string text;
+    while (std::getline(lines, text)) {
+        std::istringstream line(text);
+        std::string word;
+        BoundFigure b;
+        if (line >> word >> b.frame >> b.figure >> b.poseError >> b.origin[0] >> b.origin[1] >> b.origin[2] &&
+            word == "bound") {
+            binds.push_back(b);
+        }
+    }
+    return binds;
+}
+
 std::vector<std::int16_t> readSamples(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::int16_t> samples;
@@ -42,6 +90,11 @@ DemoRun runDemo() {
                                   std::filesystem::copy_options::recursive);
         }
     }
+    const std::string script = readText(std::string(TESSIVO_SOURCE_DIR) + "/examples/demo/ar.lua");
+    if (script.empty() || !writeEncipheredFile(dir.file("ar.dat"), script + bindProbe)) {
+        run.result.err = "cannot write the probed demo script";
+        return run;
+    }
     std::string dumps;
     for (int frame : demoDumpedFrames) {
         if (!dumps.empty()) {
@@ -54,6 +107,7 @@ DemoRun runDemo() {
                             {"-noerrormsgboxes", "-quitafterframe:" + std::to_string(demoFrameCount),
                              "-constantframetime:0.0333333", "-dumpframes:" + dumps + ":" + dir.path()},
                             150.0, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioPath});
+    run.binds = readBinds(run.result.out);
     run.log = readLogLines(dir.path());
     for (int frame : demoDumpedFrames) {
         run.frames[frame] = readPicture(dir.file("frame-" + std::to_string(frame) + ".png"));

@@ -17,9 +17,19 @@ namespace tessivo::test {
 extern const std::vector<int> demoDumpedFrames;
 extern const int demoFrameCount;
 
+// One figure's bind in one frame of the run, as the script saw it: bindFigure's result and the
+// figure's origin (row 4 of its marker matrix, the table's origin in camera space) after main.
+struct BoundFigure {
+    int frame = 0;  // frames of the run from 0, as the dumps count them
+    int figure = 0; // 0 walker, 1 jumper, 2 crate
+    double poseError = -1.0;
+    cv::Vec3d origin;
+};
+
 // What the demo run left behind.
 struct DemoRun {
     RunResult result;
+    std::vector<BoundFigure> binds; // every bindFigure call of the demo's main, in order
     std::vector<std::string> log;    // ar.log's lines
     std::map<int, cv::Mat> frames;   // dumped frame index -> picture (BGR)
     std::vector<std::int16_t> audio; // the disk audio driver's output, interleaved stereo

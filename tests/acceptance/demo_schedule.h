@@ -9,7 +9,6 @@ namespace tessivo::test {
 
 inline constexpr double clipFrameSeconds = 0.0333333; // the frame clock of the runs (-constantframetime)
 inline constexpr double markerCentreX[2] = {-80.0, 80.0};
-inline constexpr double markerLift[2] = {0.0, 60.0};
 inline constexpr double walkerStartX = -80.0;
 inline constexpr double jumperX = 80.0;
 inline constexpr double crateY = 75.0;
@@ -64,10 +63,8 @@ inline WalkerCourse walkerCourse(int frames) {
                 stateTime = 0.0;
             }
         }
-        const double dx = jumperX - x;
-        const double dz = markerLift[1];
         const double reach = 2.0 * rootRadius;
-        const double distance = std::sqrt(dx * dx + dz * dz);
+        const double distance = std::fabs(jumperX - x); // both stand on the table
         if (state == State::out && course.touchEarliest.size() == course.touchFrames.size() &&
             distance <= reach + poseDisagreement) {
             course.touchEarliest.push_back(frame);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <climits>
 #include <limits>
 #include <string>
@@ -20,6 +22,7 @@ struct ConfigCase {
     int windowWidth;
     int windowHeight;
     std::string scriptName;
+    bool drawUntextured = false;
 };
 
 void PrintTo(const ConfigCase& c, std::ostream* os) {
@@ -39,6 +42,7 @@ TEST_P(ConfigTable, ReadsKeysWithTheirTypeTests) {
     EXPECT_EQ(config.windowWidth, c.windowWidth);
     EXPECT_EQ(config.windowHeight, c.windowHeight);
     EXPECT_EQ(config.scriptName, c.scriptName);
+    EXPECT_EQ(config.drawUntextured, c.drawUntextured);
 }
 
 const std::string longName(300, 'n');
@@ -69,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"scriptTableIgnored", "script = {}", true, 640, 480, 640, 480, "ar.dat"},
         ConfigCase{"scriptCutTo255", "script = '" + longName + "'", true, 640, 480, 640, 480,
                    std::string(255, 'n')},
-        ConfigCase{"uncompilableKeepsDefaults", "resolution = {800, 600", true, 640, 480, 640, 480, ""}),
+        ConfigCase{"uncompilableKeepsDefaults", "resolution = {800, 600", true, 640, 480, 640, 480, ""},
+        ConfigCase{"firstLineCommentSkipped", "#!/usr/bin/lua\nresolution = {800, 600}", true, 800, 600, 800, 600,
+                   "ar.dat"},
+        ConfigCase{"drawUntextured", "drawUntextured = true", true, 640, 480, 640, 480, "ar.dat", true},
+        ConfigCase{"drawUntexturedNotBoolean", "drawUntextured = 1", true, 640, 480, 640, 480, "ar.dat", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Config, MissingFileKeepsEveryDefault) {
@@ -77,6 +85,28 @@ TEST(Config, MissingFileKeepsEveryDefault) {
     EXPECT_TRUE(config.windowed);
     EXPECT_EQ(config.windowWidth, 640);
     EXPECT_EQ(config.scriptName, "");
+}
+
+TEST(Config, PrecompiledFileIsRefusedLikeAnUncompilableOne) {
+    // Lua 5.1 does not check precompiled code: settings are read from source only.
+    lua_State* L = luaL_newstate();
+    ASSERT_EQ(luaL_loadstring(L, "resolution = {800, 600}"), 0);
+    std::string bytecode;
+    lua_dump(
+        L,
+        [](lua_State*, const void* bytes, std::size_t size, void* out) {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+            return 0;
+        },
+        &bytecode);
+    lua_close(L);
+    test::TempDir dir;
+    for (const std::string& text : {bytecode, "#!/usr/bin/lua\n" + bytecode}) {
+        ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), text));
+        const AppConfig config = readConfig(dir.file("config.lua"));
+        EXPECT_EQ(config.captureWidth, 640);
+        EXPECT_EQ(config.scriptName, "");
+    }
 }
 
 TEST(Config, AssetKeySuffixTakenOnlyWhenValid) {
@@ -101,6 +131,33 @@ TEST(Config, AssetKeySuffixTakenOnlyWhenValid) {
     setAssetKeySuffix(defaultAssetKeySuffix);
 }
 
+TEST(Config, TrackingSwitchesOnlyABooleanChanges) {
+    struct Key {
+        const char* name;
+        bool AppConfig::*field;
+    };
+    const Key keys[] = {{"refineMarkers", &AppConfig::refineMarkers}, {"stablePoses", &AppConfig::stablePoses}};
+    struct Case {
+        const char* value; // nullptr: the key is not set
+        bool expected;
+    };
+    const Case cases[] = {
+        {nullptr, true},
+        {"false", false},
+        {"true", true},
+        {"0", true},       // a number is no boolean
+        {"'false'", true}, // nor is a text
+    };
+    for (const Key& key : keys) {
+        for (const Case& c : cases) {
+            const std::string text = c.value ? std::string(key.name) + " = " + c.value : "";
+            test::TempDir dir;
+            ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), text));
+            EXPECT_EQ(readConfig(dir.file("config.lua")).*key.field, c.expected) << key.name << ": " << text;
+        }
+    }
+}
+
 TEST(Config, ChunkRunsWithoutStandardLibraries) {
     // Only after the chunk has run are the libraries opened; a chunk that looks for them sees nil.
     test::TempDir dir;
@@ -123,6 +180,98 @@ TEST(Config, TruncationTowardZero) {
     for (const auto& c : cases) {
         EXPECT_EQ(truncateToInt(c.in), c.out) << c.in;
     }
+}
+
+} // namespace
+} // namespace tessivo
+
+namespace tessivo {
+namespace {
+
+// cameraCalibration: taken whole when complete and valid; otherwise refused with the reason, and
+// the default camera stays.
+struct CalibrationCase {
+    const char* name;
+    std::string text;
+    bool taken;
+    std::string problem;
+};
+
+void PrintTo(const CalibrationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CalibrationTable : public ::testing::TestWithParam<CalibrationCase> {};
+
+TEST_P(CalibrationTable, TakesAValidCalibrationAndNamesWhatIsWrongWithABadOne) {
+    const CalibrationCase& c = GetParam();
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"), c.text));
+    const AppConfig config = readConfig(dir.file("config.lua"));
+    EXPECT_EQ(config.cameraCalibration.has_value(), c.taken);
+    EXPECT_EQ(config.cameraCalibrationProblem, c.problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Config, CalibrationTable,
+    ::testing::Values(
+        CalibrationCase{"absent", "resolution = {640, 480}", false, ""},
+        CalibrationCase{"complete", "cameraCalibration = {fx = 612.3, fy = 611.8, cx = 318.2, cy = 241.5, "
+                                    "distortion = {0.08, -0.21, 0, 0, 0.1}}",
+                        true, ""},
+        CalibrationCase{"withoutDistortion", "cameraCalibration = {fx = 600, fy = 600, cx = 320, cy = 240}", true,
+                        ""},
+        CalibrationCase{"fourCoefficients", "cameraCalibration = {fx = 600, fy = 600, cx = 0, cy = 0, "
+                                            "distortion = {-0.2, 0, 0, 0}}",
+                        true, ""},
+        CalibrationCase{"notATable", "cameraCalibration = 600", false, "it must be a table"},
+        CalibrationCase{"missingFy", "cameraCalibration = {fx = 600, cx = 320, cy = 240}", false,
+                        "fy must be a number above 0"},
+        CalibrationCase{"textFx", "cameraCalibration = {fx = '600', fy = 600, cx = 320, cy = 240}", false,
+                        "fx must be a number above 0"},
+        CalibrationCase{"zeroFx", "cameraCalibration = {fx = 0, fy = 600, cx = 320, cy = 240}", false,
+                        "fx must be a number above 0"},
+        CalibrationCase{"negativeFy", "cameraCalibration = {fx = 600, fy = -1, cx = 320, cy = 240}", false,
+                        "fy must be a number above 0"},
+        CalibrationCase{"nanCx", "cameraCalibration = {fx = 600, fy = 600, cx = 0/0, cy = 240}", false,
+                        "cx must be a number"},
+        CalibrationCase{"infiniteFx", "cameraCalibration = {fx = 1/0, fy = 600, cx = 320, cy = 240}", false,
+                        "fx must be a number above 0"},
+        CalibrationCase{"sixCoefficients", "cameraCalibration = {fx = 600, fy = 600, cx = 320, cy = 240, "
+                                           "distortion = {0, 0, 0, 0, 0, 0}}",
+                        false, "distortion must hold at most 5 numbers (k1, k2, p1, p2, k3)"},
+        CalibrationCase{"textCoefficient", "cameraCalibration = {fx = 600, fy = 600, cx = 320, cy = 240, "
+                                           "distortion = {0.1, 'x'}}",
+                        false, "distortion must hold numbers only"},
+        CalibrationCase{"distortionNotAList", "cameraCalibration = {fx = 600, fy = 600, cx = 320, cy = 240, "
+                                              "distortion = 0.1}",
+                        false, "distortion must be a list of numbers"}),
+    [](const ::testing::TestParamInfo<CalibrationCase>& info) { return std::string(info.param.name); });
+
+TEST(Calibration, ValuesArriveInTheirFieldsAndARefusalIsLoggedOnce) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeTextFile(dir.file("config.lua"),
+                                    "cameraCalibration = {fx = 612.5, fy = 611.75, cx = 318.25, cy = 241.5, "
+                                    "distortion = {0.08, -0.21, 0.001}}"));
+    const AppConfig config = readConfig(dir.file("config.lua"));
+    ASSERT_TRUE(config.cameraCalibration);
+    EXPECT_EQ(config.cameraCalibration->fx, 612.5);
+    EXPECT_EQ(config.cameraCalibration->fy, 611.75);
+    EXPECT_EQ(config.cameraCalibration->cx, 318.25);
+    EXPECT_EQ(config.cameraCalibration->cy, 241.5);
+    EXPECT_EQ(config.cameraCalibration->distortion, (std::array<double, 5>{0.08, -0.21, 0.001, 0, 0}));
+
+    const test::SceneDir scene("cameraCalibration = {fx = 0, fy = 600, cx = 320, cy = 240}\n");
+    const test::RunResult result = scene.run({"-quitafterframe:2"});
+    EXPECT_TRUE(result.exited) << result.err;
+    const std::vector<std::string> log = scene.log();
+    const std::string warning = "WARNING: cameraCalibration in config.lua is not used (fx must be a number above "
+                                "0); the default camera is used";
+    const int at = test::findLine(log, warning);
+    ASSERT_GE(at, 1);
+    ASSERT_GE(at, 2);
+    EXPECT_EQ(log[static_cast<std::size_t>(at - 2)], "INFO: read config.lua...OK");
+    EXPECT_EQ(test::findLine(log, warning, at + 1), -1);
 }
 
 } // namespace

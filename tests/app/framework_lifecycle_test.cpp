@@ -180,5 +180,28 @@ TEST_F(FrameworkLifecycle, HotKeys) {
     }
 }
 
+TEST_F(FrameworkLifecycle, TheTKeyTurnsTheTrackingViewOnAndOff) {
+    struct Case {
+        const char* switchText; // "" for none
+        Uint16 modifiers;
+        bool shownAfter;
+    };
+    const Case cases[] = {{"", KMOD_NONE, true}, {"-trackingview", KMOD_NONE, false}, {"", KMOD_LCTRL, false}};
+    for (const Case& c : cases) {
+        recorder = Recorder{};
+        const char* argv[] = {"test", "-quitafterframe:2", "-noerrormsgboxes", c.switchText};
+        ASSERT_TRUE(initFramework(c.switchText[0] ? 4 : 3, argv));
+        EXPECT_EQ(trackingViewShown(), c.switchText[0] != '\0') << c.switchText;
+        if (!getWindow()) {
+            ASSERT_TRUE(createWindow("Tessivo test", -1, -1, 160, 120));
+        }
+        ASSERT_TRUE(createDevice(0, true, 160, 120, nullptr, nullptr, nullptr));
+        recorder.keyAfterFirstFrame = SDLK_t;
+        recorder.keyModifiers = c.modifiers;
+        runMainLoop();
+        EXPECT_EQ(trackingViewShown(), c.shownAfter) << c.switchText << " " << c.modifiers;
+    }
+}
+
 } // namespace
 } // namespace tessivo

@@ -44,6 +44,16 @@ TEST(FrameworkSwitches, MalformedValuesChangeNothing) {
     EXPECT_FALSE(s.forceWindowed);
 }
 
+TEST(FrameworkSwitches, RecordingAndTrackingSwitches) {
+    const FrameworkSwitches s = parse({"-record:/tmp/out dir/run.mp4", "-TrackingView", "-trackinglog"});
+    EXPECT_EQ(s.recordPath, "/tmp/out dir/run.mp4");
+    EXPECT_TRUE(s.trackingView);
+    EXPECT_TRUE(s.trackingLog);
+    const FrameworkSwitches none = parse({"-record:", "-record"});
+    EXPECT_EQ(none.recordPath, "");
+    EXPECT_FALSE(none.trackingView);
+}
+
 TEST(FrameworkSwitches, DumpFramesListAndFolder) {
     const FrameworkSwitches s = parse({"-dumpframes:0,7,12:/tmp/out:dir"});
     EXPECT_EQ(s.dumpFrames, (std::vector<int>{0, 7, 12}));

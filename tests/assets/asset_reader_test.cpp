@@ -10,7 +10,9 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace tessivo {
@@ -71,6 +73,41 @@ TEST(AssetReader, KeyComesFromTheBaseNameOnly) {
             EXPECT_NE(got, plain) << c.keyBaseName << " stored as " << c.storedAs;
         }
     }
+}
+
+TEST(AssetReader, PathsWrittenOnWindowsFindTheirFiles) {
+    const std::string text = "plain text content, long enough to tell garbage apart";
+    const std::string jpeg = std::string("\xff\xd8\xff\xe0", 4) + "a picture's bytes follow";
+    struct Case {
+        const char* what;
+        const char* storedAs;    // on disk, under the folder
+        const char* keyBaseName; // enciphered for
+        const std::string* plain;
+        std::string readAs;      // "ROOT" stands for the folder
+        bool readable;
+    };
+    const Case cases[] = {
+        {"backslashes", "sub/marker_a.png", "marker_a", &text, "ROOT\\sub\\marker_a.png", true},
+        {"folders in another case", "Sub/Dir/boing.wav", "boing", &text, "ROOT/SUB\\dir\\boing.wav", true},
+        {"file in another case, keyed as written", "skin.tga", "Skin", &text, "ROOT/Skin.TGA", true},
+        {"file in another case, keyed by its own name", "Panels.jpg", "Panels", &jpeg, "ROOT/PANELS.JPG", true},
+        {"a file that is not there", "here.dat", "here", &text, "ROOT\\there.dat", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        std::filesystem::create_directories(std::filesystem::path(folder.path(c.storedAs)).parent_path());
+        writeEnciphered(folder.path(c.storedAs), *c.plain, c.keyBaseName);
+        std::string path = c.readAs;
+        path.replace(0, 4, folder.path("").substr(0, folder.path("").size() - 1));
+        EXPECT_EQ(readDeciphered(path), c.readable ? *c.plain : "<null>") << path;
+    }
+    // A drive letter names no folder of ours: the path counts from the root.
+    TemporaryFolder folder;
+    writeEnciphered(folder.path("ar.dat"), text, "ar");
+    std::string windowsPath = "C:" + folder.path("ar.dat");
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    EXPECT_EQ(readDeciphered(windowsPath), text) << windowsPath;
 }
 
 TEST(AssetReader, SuffixTakesPartInTheKey) {
@@ -170,20 +207,48 @@ TEST_F(ScriptAsset, MissingFileGivesMinusOneAndPushesNothing) {
     EXPECT_EQ(lua_gettop(state), 0);
 }
 
-TEST_F(ScriptAsset, ChunkRunsAndIsNamedByItsFirstLine) {
-    ASSERT_EQ(load("ar.dat", "-- scene one\nanswer = 6 * 7\nerror('boom')\n"), 0);
+TEST_F(ScriptAsset, ChunkIsNamedByItsFileInRuntimeErrors) {
+    const std::string path = folder.path("ar.dat");
+    writeEnciphered(path, "camera = 'cam'\nanswer = 6 * 7\nerror('boom')\n", assetBaseName(path));
+    ASSERT_EQ(loadScriptAsset(state, path.c_str()), 0);
     ASSERT_NE(lua_pcall(state, 0, 0, 0), 0);
     const std::string message = lua_tostring(state, -1);
-    EXPECT_EQ(message, "[string \"-- scene one...\"]:3: boom");
+    EXPECT_TRUE(message.ends_with("ar.dat:3: boom")) << message;
+    EXPECT_EQ(message.find("[string"), std::string::npos) << message;
     lua_getglobal(state, "answer");
     EXPECT_EQ(lua_tonumber(state, -1), 42);
 }
 
-TEST_F(ScriptAsset, SyntaxErrorIsTheCompilerStatusWithMessage) {
-    EXPECT_EQ(load("bad.dat", "local x = = 1"), LUA_ERRSYNTAX);
-    ASSERT_TRUE(lua_isstring(state, -1));
-    EXPECT_NE(std::string(lua_tostring(state, -1)).find("[string \"local x = = 1\"]:1:"), std::string::npos)
-        << lua_tostring(state, -1);
+TEST_F(ScriptAsset, CompileFailuresSayWhatIsWrongWithTheFile) {
+    struct Case {
+        const char* what;
+        std::string fileBytes;  // the bytes on disk
+        const char* keyName;    // the base name they were enciphered under; null: left plain
+        std::string message;    // after the path
+    };
+    const std::string source = "function init()\n  x = = 1\nend\n";
+    const Case cases[] = {
+        {"syntax error", source, "ar", ":2: unexpected symbol near '='"},
+        {"plain source", source, nullptr, " is plain text, not enciphered: encipher it with tessivo-asset"},
+        {"another key", source, "main",
+         " does not decipher to Lua source: enciphered under another file name or asset key suffix?"},
+        {"precompiled", "\x1bLua\x51", "ar", ": precompiled chunks are not loaded (only Lua source is accepted)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.path("ar.dat");
+        if (c.keyName) {
+            writeEnciphered(path, c.fileBytes, c.keyName);
+        } else {
+            std::ofstream(path, std::ios::binary) << c.fileBytes;
+        }
+        lua_settop(state, 0);
+        EXPECT_EQ(loadScriptAsset(state, path.c_str()), LUA_ERRSYNTAX);
+        ASSERT_TRUE(lua_isstring(state, -1));
+        // Lua shortens a long chunk name from the front; the file's name and the message stay.
+        const std::string message = lua_tostring(state, -1);
+        EXPECT_TRUE(message.ends_with("ar.dat" + c.message)) << message;
+    }
 }
 
 TEST_F(ScriptAsset, ScriptEncipheredUnderAnotherNameFailsInTheCompiler) {

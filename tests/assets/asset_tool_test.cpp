@@ -95,6 +95,57 @@ TEST(AssetTool, InspectShowsSizeBaseNameAndKey) {
     EXPECT_NE(run.output.find("c389b35062da1a05192a3aa812e5f61a"), std::string::npos) << run.output;
 }
 
+TEST(AssetTool, InspectTellsPlainFromEnciphered) {
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 25);
+    struct Case {
+        const char* name;
+        std::string plain;
+        bool encipher;
+        const char* state;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"ar.dat", script, true, "state: enciphered", "content: text"},
+        {"ar.lua", script, false, "state: plain (not enciphered)", "content: text"},
+        {"skin.png", png, true, "state: enciphered", "content: PNG picture"},
+        {"skin2.png", png, false, "state: plain (not enciphered)", "content: PNG picture"},
+        {"tiny.x", "xof 0303txt 0032\nFrame Root {}\n", true, "state: enciphered", "content: .X text"},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder folder;
+        std::string bytes = c.plain;
+        if (c.encipher) {
+            cipherAssetBytes(assetBaseName(c.name), defaultAssetKeySuffix,
+                             reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+        }
+        writeBytes(folder.path(c.name), bytes);
+        const ToolRun run = runTool(folder, std::string("inspect ") + c.name);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.state), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.content), std::string::npos) << c.name << "\n" << run.output;
+    }
+}
+
+TEST(AssetTool, InPlaceTwiceIsRefusedUnlessForced) {
+    TemporaryFolder folder;
+    writeBytes(folder.path("ar.dat"), script);
+    ASSERT_EQ(runTool(folder, "encipher ar.dat").exitCode, 0);
+    const std::string once = readBytes(folder.path("ar.dat"));
+    const ToolRun again = runTool(folder, "encipher ar.dat");
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_NE(again.output.find("already looks enciphered"), std::string::npos) << again.output;
+    EXPECT_EQ(readBytes(folder.path("ar.dat")), once) << "the refused run leaves the file alone";
+
+    // Deciphering a plain file is refused the same way.
+    writeBytes(folder.path("plain.lua"), script);
+    const ToolRun scramble = runTool(folder, "decipher plain.lua");
+    EXPECT_NE(scramble.exitCode, 0);
+    EXPECT_EQ(readBytes(folder.path("plain.lua")), script);
+
+    ASSERT_EQ(runTool(folder, "encipher --force ar.dat").exitCode, 0);
+    EXPECT_EQ(readBytes(folder.path("ar.dat")), script) << "forced, it gives back the plain text";
+}
+
 TEST(AssetTool, FailuresExitNonZeroWithMessageAndLeaveFilesAlone) {
     struct Case {
         const char* arguments;

@@ -122,9 +122,14 @@ TEST_F(SessionCamera, NamedClipOpensWithTheSetupLines) {
     ASSERT_TRUE(openSessionCamera("clip:f%d.png", 640, 480));
     ASSERT_TRUE(grabSessionFrame());
     EXPECT_EQ(logText(), "SETUP: Setting up specified device\nSETUP: clip:f%d.png\n"
+                         "INFO: The camera delivers 8 x 8 pictures (asked for 640 x 480)\n"
                          "INFO: Succeed to setup capture device\n\n");
-    // Opening again replaces the source.
-    ASSERT_TRUE(openSessionCamera("clip:f%d.png@5", 640, 480));
+    // Opening again replaces the source; at the size asked for nothing is said about it.
+    writeLog("", false);
+    std::filesystem::remove("ar.log");
+    ASSERT_TRUE(openSessionCamera("clip:f%d.png@5", 8, 8));
+    EXPECT_EQ(logText(), "SETUP: Setting up specified device\nSETUP: clip:f%d.png@5\n"
+                         "INFO: Succeed to setup capture device\n\n");
     advanceSessionCamera(0.2f);
     EXPECT_EQ(frameNumberOf(grabSessionFrame()), 1);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tessivo {
@@ -75,6 +76,18 @@ TEST_F(StretchRect, QueuesThePictureWithItsRectangleTruncated) {
     EXPECT_EQ(pixel[0], rgb & 0xff);
     EXPECT_EQ(pixel[1], (rgb >> 8) & 0xff);
     EXPECT_EQ(pixel[2], rgb >> 16);
+}
+
+TEST_F(StretchRect, BitmapsNamedTheWindowsWayAreFound) {
+    // "C:\\...\\STAMP.BMP" for the bitmap stamp.bmp: a drive letter, backslashes, another case.
+    std::string windowsPath = "C:" + folder.path("STAMP.BMP");
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    std::string escaped;
+    for (char c : windowsPath) {
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    ASSERT_EQ(lua.run(call(quoted(escaped), "0, 0, 4, 2")), "");
+    EXPECT_EQ(queuedStampCount(), 1u) << windowsPath;
 }
 
 TEST_F(StretchRect, NothingIsQueuedWithoutWindowFileOrArea) {

@@ -148,20 +148,19 @@ TEST(DemoClip, TrackingFindsTheMarkersWhereTheGroundTruthSaysTheyAre) {
     EXPECT_GT(checkedOutside, 5);
 }
 
-// The corners the demo script registers: both markers in table units, 160 apart.
+// The corners the demo script registers: both markers flat on the table, in table units, 160 apart.
 std::array<float, 12> tableVertices(int marker) {
     const float cx = marker == 0 ? -80.0f : 80.0f;
-    const float z = marker == 0 ? 0.0f : -60.0f; // marker 1 lies on a box
-    return {cx - 40, 40, z, cx - 40, -40, z, cx + 40, -40, z, cx + 40, 40, z};
+    return {cx - 40, 40, 0, cx - 40, -40, 0, cx + 40, -40, 0, cx + 40, 40, 0};
 }
 
 TEST(DemoClip, PosesFromTheScriptsTableCornersAreAcceptedAndTrue) {
     const std::vector<FrameTruth> frames = readClipTruth();
     const MarkerRegistry registry = demoRegistry();
-    // One marker's corners fit its pose closely; the eight corners of both fit one pose less well
-    // (each detected corner is a few pixels off), within the demo script's threshold.
+    // One marker's corners fit its pose closely, and the eight corners of both (a board in the
+    // table's plane) fit one pose within the default threshold the demo script keeps.
     constexpr double oneMarkerError = 3.0;
-    constexpr double scriptThreshold = 8.0;
+    constexpr double scriptThreshold = 2.5;
     int checked = 0;
     for (std::size_t f = 0; f < frames.size(); f += 6) {
         const FrameTruth& truth = frames[f];
@@ -182,9 +181,9 @@ TEST(DemoClip, PosesFromTheScriptsTableCornersAreAcceptedAndTrue) {
                 }
                 const std::array<float, 12> vertices = tableVertices(m);
                 model.insert(model.end(), vertices.begin(), vertices.end());
-                for (const cv::Point& corner : d.corners) {
-                    image.push_back(static_cast<float>(corner.x) - 320.0f);
-                    image.push_back(static_cast<float>(corner.y) - 240.0f);
+                for (const cv::Point2f& corner : d.corners) {
+                    image.push_back(corner.x - 320.0f);
+                    image.push_back(corner.y - 240.0f);
                 }
                 // One marker alone gives the table's pose: its origin is 80 units beside the marker.
                 float rotation[9], translation[3];
@@ -195,9 +194,8 @@ TEST(DemoClip, PosesFromTheScriptsTableCornersAreAcceptedAndTrue) {
                 const auto mi = static_cast<std::size_t>(m);
                 const auto& r = truth.rotation[mi];
                 const auto& t = truth.translation[mi];
-                const float cx = vertices[0] + 40, z = vertices[2];
-                const cv::Point3f tableOrigin(t[0] - r[0] * cx - r[2] * z, t[1] - r[3] * cx - r[5] * z,
-                                              t[2] - r[6] * cx - r[8] * z);
+                const float cx = vertices[0] + 40;
+                const cv::Point3f tableOrigin(t[0] - r[0] * cx, t[1] - r[3] * cx, t[2] - r[6] * cx);
                 EXPECT_LT(cv::norm(cv::Point3f(translation[0], translation[1], translation[2]) - tableOrigin),
                           0.05 * tableOrigin.z)
                     << name << " marker " << m;

@@ -1,5 +1,6 @@
 // A figure bound to a marker of a generated clip: where the real program draws it, plainly and with
 // the shadowed method, checked against the clip's ground-truth pose.
+#include "tests/e2e/figure_scene_support.h"
 #include "tests/support/test_support.h"
 #include "tools/scenegen/scene_generator.h"
 
@@ -61,12 +62,6 @@ std::string quadsModelText() {
     return text;
 }
 
-std::string pngBytes(const cv::Mat& picture) {
-    std::vector<unsigned char> bytes;
-    EXPECT_TRUE(cv::imencode(".png", picture, bytes));
-    return std::string(bytes.begin(), bytes.end());
-}
-
 cv::Vec3d toCamera(const scenegen::ScenePose& pose, const cv::Vec3d& p) {
     const auto& r = pose.rotation;
     const auto& t = pose.translation;
@@ -92,13 +87,6 @@ cv::Mat expectedFigureMask(const scenegen::ScenePose& pose) {
         }
         cv::fillConvexPoly(mask, corners, cv::Scalar(255));
     }
-    return mask;
-}
-
-// Pixels of the green texture, lit or in shadow (the shadowed method darkens to 70 %).
-cv::Mat greenPixels(const cv::Mat& frame) {
-    cv::Mat mask;
-    cv::inRange(frame, cv::Scalar(0, 120, 0), cv::Scalar(90, 255, 90), mask);
     return mask;
 }
 
@@ -168,14 +156,8 @@ void writeClip(const std::string& folder, const Clip& clip, const cv::Mat& marke
 // every frame; the method and the light (camera space) set in init.
 std::string figureScript(int renderMethod, const cv::Vec3d& light, const cv::Vec3d& lookAt) {
     std::string script = "camera = 'clip:clip/%04d.png@25'\n"
-                         "function init()\n"
-                         "  marker = AR.loadMarker('marker.png')\n";
-    const float h = kMarkerSide / 2.0f;
-    const float corners[4][2] = {{-h, h}, {-h, -h}, {h, -h}, {h, h}};
-    for (int k = 0; k < 4; ++k) {
-        script += "  AR.setMarkerVertex(marker, " + std::to_string(k) + ", " + std::to_string(corners[k][0]) +
-                  ", " + std::to_string(corners[k][1]) + ", 0)\n";
-    }
+                         "function init()\n" +
+                         registerMarkerLines("marker.png", kMarkerSide / 2.0);
     script += "  figure = AR.newFigure('quads')\n"
               "  AR.loadModel(figure, 'quads.x')\n"
               "  AR.setRenderMethod(" +
@@ -217,19 +199,10 @@ FigureRun runFigureScene(int renderMethod, const Clip& clip) {
     EXPECT_TRUE(writeEncipheredFile(scene.dir.file("green.png"),
                                     pngBytes(cv::Mat(16, 16, CV_8UC3, cv::Scalar(0, 255, 0)))));
 
-    std::string dumps;
-    for (int frame : kDumped) {
-        if (!dumps.empty()) {
-            dumps += ',';
-        }
-        dumps += std::to_string(frame);
-    }
     FigureRun run;
     run.result = scene.run({"-quitafterframe:" + std::to_string(kDumped.back() + 1),
-                            "-constantframetime:0.04", "-dumpframes:" + dumps + ":" + scene.dir.path()});
-    for (int frame : kDumped) {
-        run.frames.push_back(readPicture(scene.dir.file("frame-" + std::to_string(frame) + ".png")));
-    }
+                            "-constantframetime:0.04", dumpFramesSwitch(kDumped, scene.dir.path())});
+    run.frames = readDumpedFrames(scene.dir.path(), kDumped);
     run.log = scene.log();
     return run;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,15 @@ TEST(SessionServices, SoundCommandsPlayThroughTheSessionsBank) {
     TESSIVO_REQUIRE_DISPLAY();
     struct Case {
         const char* main;
+        const char* stored; // where the sound lies in the scene
         bool heard;
     };
     const Case cases[] = {
-        {"if not played then AR.playSound(3, 'beep.wav') played = true end\n", true},
-        {"", false},
+        {"if not played then AR.playSound(3, 'beep.wav') played = true end\n", "beep.wav", true},
+        {"", "beep.wav", false},
+        // Written on Windows: backslashes, and folder names in another letter case.
+        {"if not played then AR.playSound(3, 'SOUNDS\\\\beep.wav') played = true end\n", "sounds/beep.wav",
+         true},
     };
     // Every frame spends at least 5 ms of processor time, so the run outlasts the sound whatever the
     // machine's speed (the disk driver writes in audio time).
@@ -63,7 +68,8 @@ TEST(SessionServices, SoundCommandsPlayThroughTheSessionsBank) {
     for (const Case& c : cases) {
         const SceneDir scene("resolution = {320, 240}\n",
                              std::string("function init() end\nfunction main()\n") + c.main + pace + "end\n");
-        ASSERT_TRUE(writeEncipheredFile(scene.dir.file("beep.wav"), constantWav(300)));
+        std::filesystem::create_directories(scene.dir.file("sounds"));
+        ASSERT_TRUE(writeEncipheredFile(scene.dir.file(c.stored), constantWav(300)));
         const std::string output = scene.dir.file("audio.raw");
         const RunResult run = runTessivo(scene.dir.path(), {"-noerrormsgboxes", "-quitafterframe:300"}, 60.0,
                                          {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output});

@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -136,27 +137,73 @@ TEST(Session, WithoutCameraFramesShowTheClearColour) {
     EXPECT_NEAR(mean[2], 0.0, 0.5);
 }
 
-TEST(Session, ClosingTheWindowDuringInitWaitsForInitThenEnds) {
+TEST(Session, CloseRequestDuringAnEndlessInitEndsTheRunCleanly) {
     TESSIVO_REQUIRE_DISPLAY();
-    // init keeps the worker busy for three seconds; the close request arrives meanwhile.
-    const SceneDir scene(smallConfig, "function init()\n"
-                                      "  local t = os.time() + 3\n"
-                                      "  while os.time() < t do end\n"
-                                      "  io.write('init returned\\n')\n"
-                                      "end\n"
-                                      "function main() io.write('main\\n') end\n");
-    RunningProcess process = startTessivo(scene.dir.path(), {"-noerrormsgboxes"});
-    ASSERT_TRUE(findWindowOfProcess(process.pid, "Tessivo").found);
-    kill(process.pid, SIGTERM);
-    const RunResult run = waitTessivo(process, 60.0);
+    // SIGTERM and SIGINT reach the framework as the window's close button does.
+    struct Case {
+        const char* what;
+        int signal;
+        const char* init; // never returns
+    };
+    const Case cases[] = {
+        {"SIGTERM, plain loop", SIGTERM, "while true do end"},
+        {"SIGINT, plain loop", SIGINT, "while true do end"},
+        {"SIGTERM, loop that catches errors", SIGTERM,
+         "while true do pcall(function() while true do end end) end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SceneDir scene(smallConfig, std::string("function init() ") + c.init +
+                                              " end\nfunction main() io.write('main\\n') end\n");
+        RunningProcess process = startTessivo(scene.dir.path(), {"-noerrormsgboxes"});
+        // The log is on the disk while init runs, not only at the end.
+        EXPECT_TRUE(waitForLine(scene.dir.file("ar.log"), "INFO: initialization start", process.pid, 30.0));
+        kill(process.pid, c.signal);
+        const RunResult run = waitTessivo(process, 15.0);
+        ASSERT_FALSE(run.timedOut) << run.err;
+        ASSERT_TRUE(run.exited) << run.err;
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(contains(run.err, "tessivo: init interrupted by a close request\n")) << run.err;
+        EXPECT_FALSE(contains(run.err, "初期化に失敗")) << run.err;
+        const std::vector<std::string> lines = scene.log();
+        EXPECT_LT(findLine(lines, "INFO: Succeed to initialize"), 0);
+        EXPECT_LT(findLine(lines, "ERROR: Lua init Failed"), 0);
+        EXPECT_LT(findLine(lines, "INFO: Rener Loop 0"), 0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Application exit gracefully");
+    }
+}
+
+TEST(Session, SceneWrittenOnWindowsFindsItsScriptAndMarkers) {
+    TESSIVO_REQUIRE_DISPLAY();
+    // The main script and the marker pictures are named with backslashes and in other letter cases
+    // than the files have; the same files named our way load too.
+    TempDir scene;
+    std::filesystem::create_directories(scene.file("scripts"));
+    std::filesystem::create_directories(scene.file("Markers"));
+    ASSERT_TRUE(writeTextFile(scene.file("config.lua"), "resolution = {320, 240}\nscript = 'SCRIPTS\\\\ar.dat'\n"));
+    const std::string script = "function init()\n"
+                               "  for _, name in ipairs({'markers\\\\a.png', 'Markers/a.png', 'MARKERS\\\\A.PNG',\n"
+                               "                         'markers\\\\missing.png'}) do\n"
+                               "    io.write(tostring((AR.loadMarker(name))), ' ')\n"
+                               "  end\n"
+                               "end\n"
+                               "function main() end\n";
+    ASSERT_TRUE(writeEncipheredFile(scene.file("scripts/ar.dat"), script));
+    cv::Mat marker(64, 64, CV_8UC3, cv::Scalar(0, 0, 0));
+    cv::rectangle(marker, cv::Rect(16, 16, 20, 32), cv::Scalar(255, 255, 255), cv::FILLED);
+    std::vector<unsigned char> png;
+    ASSERT_TRUE(cv::imencode(".png", marker, png));
+    ASSERT_TRUE(writeEncipheredFile(scene.file("Markers/a.png"), std::string(png.begin(), png.end())));
+    const RunResult run = runTessivo(scene.path(), {"-noerrormsgboxes", "-quitafterframe:2"});
     ASSERT_TRUE(run.exited) << run.err;
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "init returned\n");
-    const std::vector<std::string> lines = scene.log();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "0 1 2 nil ");
+    const std::vector<std::string> lines = readLogLines(scene.path());
+    EXPECT_GE(findLine(lines, "INFO: Start to load Lua file(SCRIPTS\\ar.dat)"), 0);
+    EXPECT_GE(findLine(lines, "WARNING: Failed to load markers\\missing.png"), 0);
     EXPECT_GE(findLine(lines, "INFO: Succeed to initialize"), 0);
-    EXPECT_LT(findLine(lines, "INFO: Rener Loop 0"), 0);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "Application exit gracefully");
 }
 
 TEST(Session, IntervalTimerRunsAfterMainOnFrameTime) {

@@ -33,11 +33,10 @@ protected:
         inputs.detection = &detection;
         inputs.registeredMarkers = 3;
         inputs.poseErrorThreshold = 2.5;
-        inputs.focalLength = 1000.0f;
-        inputs.viewportWidth = 640.0f;
-        inputs.viewportHeight = 480.0f;
+        inputs.camera = defaultPictureCamera(640, 480);
         inputs.estimate = [this](int n, const float* object, const float* image, double focal,
-                                 const PoseTermination& criteria, float* rotation, float* translation) {
+                                 const PoseTermination& criteria, float* rotation, float* translation,
+                                 PoseSolveTrace*) {
             calls.push_back({std::vector<float>(object, object + 3 * n),
                              std::vector<float>(image, image + 2 * n), focal, criteria});
             for (int i = 0; i < 9; ++i) {
@@ -145,6 +144,40 @@ TEST_F(Binding, PassesCentredImagePointsVerticesFocalLengthAndCriteria) {
     EXPECT_EQ(call.criteria.epsilon, 0.00001);
 }
 
+TEST_F(Binding, SeveralMarkersTakeTheCornersMeasuredInThisFrame) {
+    // Both markers steadied: their accepted corners (100.., 300..) are older than the measured ones.
+    detect(0, 0.9, 100, 100);
+    detect(1, 0.9, 300, 100);
+    for (MarkerDetection& record : detection.detectionTable) {
+        record.steadied = true;
+        record.measuredCorners = record.corners;
+        for (cv::Point2f& corner : record.measuredCorners) {
+            corner += cv::Point2f(3.5f, -2.25f);
+        }
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> markers;
+        float shiftX, shiftY; // of the points handed over against the accepted corners
+    };
+    const Case cases[] = {
+        {"one marker keeps its steadied corners", {0}, 0.0f, 0.0f},
+        {"one marker named twice keeps them too", {0, 0}, 0.0f, 0.0f},
+        {"two markers take the measured corners", {0, 1}, 3.5f, -2.25f},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        bind(c.markers);
+        ASSERT_EQ(calls.size(), 1u) << c.what;
+        const std::vector<float>& image = calls[0].imagePoints;
+        for (std::size_t p = 0; p < image.size() / 2; ++p) {
+            const MarkerDetection& record = detection.detectionTable[c.markers[p / 4] == 0 ? 0 : 1];
+            EXPECT_FLOAT_EQ(image[2 * p], record.corners[p % 4].x + c.shiftX - 320.0f) << c.what << " point " << p;
+            EXPECT_FLOAT_EQ(image[2 * p + 1], record.corners[p % 4].y + c.shiftY - 240.0f) << c.what << " point " << p;
+        }
+    }
+}
+
 TEST_F(Binding, AcceptedPoseBecomesTheTransposedRotationWithTranslationRow) {
     detect(0, 0.9, 100, 100);
     EXPECT_EQ(bind({0}), 1.0);
@@ -219,7 +252,7 @@ TEST_F(Binding, HeldFrameKeepsTheAcceptedPose) {
     bind({0});
     const Mat4 accepted = figureAt(0)->markerMatrix;
     inputs.estimate = [](int, const float*, const float*, double, const PoseTermination&, float* r,
-                         float* t) {
+                         float* t, PoseSolveTrace*) {
         for (int i = 0; i < 9; ++i) {
             r[i] = 0;
         }
@@ -244,8 +277,7 @@ TEST(BindingWithTracking, AFaceOnSquareIsAcceptedAtItsDistance) {
     test::resetFigureWorld();
     TrackingContext& context = trackingContext();
     context.registry.entries.resize(1);
-    cameraModel.viewportWidth = 640.0f;
-    cameraModel.viewportHeight = 480.0f;
+    cameraModel = defaultPictureCamera(640, 480);
     // A square of side 80 at distance 500 with focal length 1000 spans 160 pixels.
     const float vertices[4][2] = {{-40, -40}, {40, -40}, {40, 40}, {-40, 40}};
     MarkerDetection record;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tessivo {
 namespace {
 
@@ -50,6 +52,10 @@ TEST_F(Collision, FailuresAreFalse) {
         {"index = number of figures", 0, "Body", 3, "Body"}, {"negative index", -1, "Body", 0, "Body"},
         {"figure without model", 2, "Body", 0, "Body"},
     };
+    // A centre that is not a number (a NaN from a script's move) touches nothing, itself included.
+    figureAt(1)->localMatrix = matrixTranslation(std::nanf(""), 0, 0);
+    EXPECT_FALSE(checkCollision(0, "Body", 1, "Body")) << "NaN centre";
+    EXPECT_FALSE(checkCollision(1, "Body", 1, "Body")) << "NaN centre against itself";
     for (const Case& c : cases) {
         EXPECT_FALSE(checkCollision(c.a, c.frameA, c.b, c.frameB)) << c.what;
     }

@@ -131,12 +131,22 @@ TEST_F(FigureCommands, FailedLoadsWriteTheirWarningLines) {
         {"AR.loadModel(0, 'missing/model.x')", "WARNING: Failed to load missing/model.x\n"},
         {"AR.loadAnimation(0, 'missing/anim.x')", "WARNING:Failed to load missing/anim.x\n"},
         {"AR.loadTexture(0, 'missing/skin.png')", "WARNING: Failed to load missing/skin.png\n"},
+        // A zero byte in the path is shown as \0 and the line keeps its end.
+        {"AR.loadModel(0, 'mo\\0del.x')", "WARNING: Failed to load mo\\0del.x\n"},
+        {"AR.loadAnimation(0, 'an\\0im.x')", "WARNING:Failed to load an\\0im.x\n"},
+        {"AR.loadTexture(0, 'sk\\0in.png')", "WARNING: Failed to load sk\\0in.png\n"},
+        // A file name cut at the zero byte is not what the script named: nothing is loaded.
+        {"AR.loadModel(0, dir .. 'octa.x\\0') assert(AR.getEquip(0) == -1)", nullptr},
     };
     for (const Case& c : cases) {
         test::resetFigureWorld();
         figureDeviceAvailable = true;
         newFigure("f");
         const std::string before = test::eventLogText();
+        if (!c.line) {
+            EXPECT_EQ(state.run(c.command), "") << c.command;
+            continue;
+        }
         EXPECT_EQ(state.run(std::string("assert(select('#', ") + c.command + ") == 0)"), "");
         const std::string after = test::eventLogText();
         ASSERT_GE(after.size(), before.size());

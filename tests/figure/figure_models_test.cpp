@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tessivo {
@@ -98,6 +100,59 @@ TEST_F(FigureModels, SelectingByNameTakesTheFirstSetOfThatNameAndItsPlaybackType
     setAnimationByName(figure, "Run"); // selecting restarts
     EXPECT_DOUBLE_EQ(animationTime(figure), 0.0);
     EXPECT_EQ(setAt(figure, 0, 1)->playbackType, PlaybackType::loop);
+}
+
+TEST_F(FigureModels, SetsKeepTheFilesOrderAndANameFindsItsFirstSet) {
+    // Four sets, not in name order, one name twice; each moves Body's x to its own value.
+    std::string text = "xof 0303txt 0032\nAnimTicksPerSecond { 100; }\n"
+                       "Frame Body { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } }\n";
+    const std::pair<const char*, int> sets[] = {{"Zed", 1}, {"Alpha", 2}, {"Zed", 3}, {"Mid", 4}};
+    for (const auto& [name, x] : sets) {
+        text += std::string("AnimationSet ") + name + " { Animation { { Body } AnimationKey { 2; 1; 0;3;" +
+                std::to_string(x) + ",0,0;;; } } }\n";
+    }
+    test::writeAsset(path("ordered.x"), text);
+    Figure figure("a");
+    ASSERT_TRUE(addModel(figure, path("ordered.x")));
+    const AnimationController& controller = *figure.models[0]->getAnimController();
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < controller.sets.size(); ++i) {
+        names.push_back(getAnimationSet(controller, i)->name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Zed", "Alpha", "Zed", "Mid"}));
+    struct Case {
+        const char* name;
+        int index;
+        float x;
+    };
+    for (const Case& c : {Case{"Mid", 3, 4}, Case{"Zed", 0, 1}, Case{"Alpha", 1, 2}}) {
+        setAnimationByName(figure, c.name);
+        EXPECT_EQ(figure.currentAnimation, c.index) << c.name;
+        EXPECT_EQ(currentAnimationName(figure), c.name);
+        advanceAnimation(figure, 0.0);
+        EXPECT_NEAR(figure.models[0]->findFrame("Body")->transformationMatrix.m[3][0], c.x, 1e-6f) << c.name;
+    }
+}
+
+TEST_F(FigureModels, AdoptedSetsThatMoveOneFrameMoreThanTheModelHasCanBeSelected) {
+    // The animation file's model has a frame Cape that this model lacks.
+    test::writeAsset(path("caped.x"),
+                     "xof 0303txt 0032\nAnimTicksPerSecond { 100; }\n"
+                     "Frame Body { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n"
+                     " Frame Cape { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } } }\n"
+                     "AnimationSet Stand { Animation { { Body } AnimationKey { 2; 1; 0;3;1,0,0;;; } } }\n"
+                     "AnimationSet Fly {\n"
+                     " Animation { { Body } AnimationKey { 2; 2; 0;3;0,0,0;;, 100;3;0,10,0;;; } }\n"
+                     " Animation { { Cape } AnimationKey { 2; 1; 0;3;0,0,5;;; } } }\n");
+    Figure figure("a");
+    ASSERT_TRUE(addModel(figure, path("octa.x")));
+    ASSERT_TRUE(addAnimation(figure, path("caped.x")));
+    setAnimationByName(figure, "Fly");
+    EXPECT_EQ(currentAnimationName(figure), "Fly");
+    advanceAnimation(figure, 0.5);
+    EXPECT_DOUBLE_EQ(animationTime(figure), 0.5);
+    EXPECT_NEAR(figure.models[0]->findFrame("Body")->transformationMatrix.m[3][1], 5.0f, 1e-5f)
+        << "the frames the model has follow the set";
 }
 
 TEST_F(FigureModels, FrameTexturesAndTeardownOrder) {

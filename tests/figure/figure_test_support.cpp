@@ -64,7 +64,7 @@ void resetFigureWorld() {
     freeDetectionTable(context.detection);
     context.detection.detectionCount = 0;
     context.poseErrorThreshold = defaultPoseErrorThreshold;
-    cameraModel = CameraModel{};
+    cameraModel = PictureCamera{};
     figureDeviceAvailable = false;
     setTextureDirectory(".");
 }

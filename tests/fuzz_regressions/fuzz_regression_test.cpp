@@ -114,7 +114,8 @@ TEST(FuzzFindings, PrecompiledScriptsAreRefused) {
         lua_State* state = luaL_newstate();
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(loadScriptAsset(state, path.c_str()), LUA_ERRSYNTAX);
-        EXPECT_STREQ(lua_tostring(state, -1), "precompiled chunks are not loaded");
+        EXPECT_EQ(std::string(lua_tostring(state, -1)),
+                  path + ": precompiled chunks are not loaded (only Lua source is accepted)");
         lua_close(state);
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace tessivo {
 namespace {
@@ -124,19 +125,23 @@ TEST_F(AnimatedModel, ReselectingRestartsFromTimeZeroKeepingTheSetsPlace) {
     EXPECT_FALSE(model.getAnimController()->tracks[1].enabled);
 }
 
-TEST_F(AnimatedModel, SelectingASetThatMovesAMissingFrameFailsAndKeepsTheOldSet) {
+TEST_F(AnimatedModel, ASetThatMovesAMissingFramePlaysOnTheFramesThatExist) {
+    // "Lost" also moves Ghost, which the model lacks (as a set made for a model with one more bone
+    // does): it is selected, plays on Bone, and drives nothing else.
     ASSERT_EQ(model.selectAnimationSet(1, playLoop), S_OK);
     model.stepAnimation(0.5);
     const int lost = setIndex("Lost");
     ASSERT_GE(lost, 0);
-    const auto lostSet = model.getAnimController()->sets[static_cast<std::size_t>(lost)];
-    EXPECT_EQ(model.selectAnimationSet(static_cast<std::uint32_t>(lost), playLoop), E_FAIL);
-    EXPECT_EQ(model.getAnimController()->sets[static_cast<std::size_t>(lost)], lostSet);
-    EXPECT_EQ(model.getAnimController()->tracks[0].set->name, "Slide");
-    EXPECT_DOUBLE_EQ(time(), 0.5) << "the old set's time is unchanged";
+    EXPECT_EQ(model.selectAnimationSet(static_cast<std::uint32_t>(lost), playLoop), S_OK);
+    EXPECT_EQ(model.getAnimController()->tracks[0].set->name, "Lost");
+    EXPECT_DOUBLE_EQ(time(), 0.0);
     model.stepAnimation(0.5);
-    EXPECT_NEAR(boneX(), 5, 1e-5f) << "the old set keeps playing";
+    EXPECT_NEAR(boneX(), 1, 1e-5f) << "Bone follows Lost's key";
+    EXPECT_EQ(model.findFrame("Ghost"), nullptr);
+    // A failed selection still keeps the old set playing, its time unchanged.
     EXPECT_EQ(model.selectAnimationSet(99, playLoop), E_INVALIDARG);
+    EXPECT_EQ(model.getAnimController()->tracks[0].set->name, "Lost");
+    EXPECT_DOUBLE_EQ(time(), 0.5);
 }
 
 TEST_F(AnimatedModel, AdoptedControllerDrivesOnlyTheAdoptingModelsFrames) {
@@ -223,6 +228,38 @@ TEST(AnimationKeys, RotationKeySignAndMatrixKeysReproduceTheFramePose) {
     }
 }
 
+TEST(AnimationKeys, RotationKeysAreTakenAsUnitQuaternions) {
+    // A quarter turn about z, written at several lengths as real exporters do; at 0.5 s the pose is
+    // an eighth turn between the identity key and it, and never scaled.
+    struct Case {
+        const char* written; // (w, x, y, z) of the second key
+        float length;
+    };
+    const Case cases[] = {{"0.7071068,0,0,-0.7071068", 1}, {"1.4142136,0,0,-1.4142136", 2},
+                          {"0.3535534,0,0,-0.3535534", 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        ScratchFolder folder;
+        const std::string text = std::string("xof 0303txt 0032\nAnimTicksPerSecond { 100; }\n"
+                                             "Frame Bone { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, "
+                                             "0,0,0,1;; } }\n"
+                                             "AnimationSet Turn { Animation { { Bone }\n"
+                                             " AnimationKey { 0; 2; 0;4;1,0,0,0;;, 100;4;") +
+                                 c.written + ";;; } } }\n";
+        CAllocateHierarchy model;
+        ASSERT_EQ(model.loadFromFile(folder.addText("turn.x", text)), S_OK);
+        for (const auto& [seconds, angle] : {std::pair{0.5, pi / 4}, std::pair{1.0, pi / 2}}) {
+            model.selectAnimationSet(0, playOnce);
+            model.stepAnimation(seconds);
+            const Mat4& m = model.findFrame("Bone")->transformationMatrix;
+            EXPECT_NEAR(std::atan2(m.m[0][1], m.m[0][0]), angle, 1e-5f) << seconds;
+            for (int row = 0; row < 3; ++row) {
+                EXPECT_NEAR(std::hypot(m.m[row][0], m.m[row][1], m.m[row][2]), 1.0f, 1e-5f) << seconds << " row " << row;
+            }
+        }
+    }
+}
+
 TEST(AnimationKeys, MissingKeyKindsKeepTheFramesOwnPose) {
     TESSIVO_SKIP_WITHOUT_MODEL("crafted/U_anim_partial.x");
     // U_anim_partial's Run only rotates Bone; Bone stays at its own (7, 8, 9).
@@ -233,7 +270,9 @@ TEST(AnimationKeys, MissingKeyKindsKeepTheFramesOwnPose) {
     const ModelFrame* bone = model.findFrame("Bone");
     EXPECT_NEAR(bone->transformationMatrix.m[3][0], 7, 1e-5f);
     EXPECT_NEAR(bone->transformationMatrix.m[3][2], 9, 1e-5f);
-    EXPECT_EQ(model.selectAnimationSet(0, playLoop), E_FAIL) << "Run also names the missing frame Ghost";
+    EXPECT_EQ(model.selectAnimationSet(0, playLoop), S_OK) << "Run also names the missing frame Ghost";
+    model.stepAnimation(0.0);
+    EXPECT_NEAR(bone->transformationMatrix.m[3][0], 7, 1e-5f) << "the frame keeps its own translation";
 }
 
 } // namespace

@@ -253,23 +253,27 @@ TEST_F(ModelDrawing, SkinnedStripMatchesTheCpuSkinnedReferenceWithinAPixel) {
     }
 }
 
-TEST_F(ModelDrawing, SubsetWithoutTextureDrawsNothingInEitherPass) {
+TEST_F(ModelDrawing, SubsetWithoutTextureIsDrawnOnlyWhenAskedForInEitherPass) {
     load(stripModel(false, true));
     model->findFrame("B1")->transformationMatrix = Mat4{}; // straight, so the quads stay where written
     model->computeCombinedMatrices(nullptr);
     float leftColumn, leftRow, rightColumn, rightRow;
     toPixel(Vec3{-2, 0, 5}, leftColumn, leftRow);
     toPixel(Vec3{2, 0, 5}, rightColumn, rightRow); // on the untextured quad
-    for (const char* technique : {"plain", "RenderShadow", "RenderScene"}) {
-        SCOPED_TRACE(technique);
-        const bool withEffect = std::string(technique) != "plain";
-        if (withEffect) {
-            effect->setTechnique(technique);
+    for (bool drawUntextured : {false, true}) {
+        setDrawUntexturedSubsets(drawUntextured); // config.lua's drawUntextured
+        for (const char* technique : {"plain", "RenderShadow", "RenderScene"}) {
+            SCOPED_TRACE(std::string(technique) + (drawUntextured ? ", drawUntextured" : ""));
+            const bool withEffect = std::string(technique) != "plain";
+            if (withEffect) {
+                effect->setTechnique(technique);
+            }
+            const std::vector<bool> drawn = drawCoverage(withEffect);
+            EXPECT_TRUE(at(drawn, leftColumn, leftRow));
+            EXPECT_EQ(at(drawn, rightColumn, rightRow), drawUntextured);
         }
-        const std::vector<bool> drawn = drawCoverage(withEffect);
-        EXPECT_TRUE(at(drawn, leftColumn, leftRow));
-        EXPECT_FALSE(at(drawn, rightColumn, rightRow));
     }
+    setDrawUntexturedSubsets(false);
 }
 
 TEST_F(ModelDrawing, RigidMeshAfterASkinnedOneDrawsAtItsOwnFrame) {

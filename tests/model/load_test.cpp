@@ -4,6 +4,7 @@
 #include "model_test_support.h"
 #include "tests/support/test_models.h"
 #include "tools/modelgen/figure_generator.h"
+#include "platform/event_log/event_log.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -62,7 +65,8 @@ void checkRealFiles(bool sharedOnes) {
         {"assimp/test_cube_text.x", 2, {1}, {}, {}, {}},
         {"assimp/test_cube_binary.x", 2, {1}, {}, {}, {}},
         {"assimp/test_cube_compressed.x", 2, {1}, {}, {}, {}},
-        {"assimp/kwxport_test_cubewithvcolors.x", 1, {0}, {}, {}, {0, 0, 0}}, // C:\... paths
+        // C:\... paths of the exporter's machine: found by their file names beside the model
+        {"assimp/kwxport_test_cubewithvcolors.x", 1, {0}, {}, {}, {1, 1, 1}},
         {"assimp/test.x", 1, {0}, {}, {}, {1}},                               // .\test.png
         {"assimp/fromtruespace_bin32.x", 1, {0}, {}, {}, {}},
         {"dxsdk/tiny_4anim.x",
@@ -561,6 +565,126 @@ TEST(LoadModel, FrameBoundingSphereCoversTheFramesBelow) {
     EXPECT_NEAR(centre.x, 0.5f, 1e-6f);
     EXPECT_NEAR(centre.y, 0.5f, 1e-6f);
     EXPECT_NEAR(radius, std::sqrt(0.5f), 1e-6f);
+}
+
+} // namespace
+} // namespace tessivo
+
+namespace tessivo {
+namespace {
+
+// The event log and standard error of one model load, made in folder (its ar.log).
+struct LoadReport {
+    std::vector<int> present; // per created texture: 1 loaded, 0 not
+    std::string log;
+    std::string err;
+};
+
+LoadReport loadAndReport(const std::filesystem::path& folder, const std::string& modelPath) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    writeLog("", false); // the next line starts ar.log here
+    LoadReport report;
+    ::testing::internal::CaptureStderr();
+    {
+        CAllocateHierarchy model;
+        EXPECT_EQ(model.loadFromFile(modelPath), S_OK);
+        for (const TextureRef& t : model.createdTextures) {
+            report.present.push_back(t ? 1 : 0);
+        }
+    }
+    report.err = ::testing::internal::GetCapturedStderr();
+    writeLog("", false);
+    std::ifstream in(folder / "ar.log");
+    report.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::current_path(previous);
+    return report;
+}
+
+std::string triangleNaming(const std::string& materials) {
+    return "xof 0303txt 0032\nFrame Root {\n Mesh M {\n  3; 0;0;0;, 1;0;0;, 0;1;0;;\n  1; 3;0,1,2;;\n"
+           "  MeshTextureCoords { 3; 0;0;, 1;0;, 0;1;; }\n" +
+           materials + " }\n}\n";
+}
+
+std::string materialList(const std::vector<std::string>& textureNames) {
+    std::string text = "  MeshMaterialList { " + std::to_string(textureNames.size()) + "; 1; 0;;\n";
+    for (const std::string& name : textureNames) {
+        text += "   Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;;";
+        if (!name.empty()) {
+            text += " TextureFilename { \"" + name + "\"; }";
+        }
+        text += " }\n";
+    }
+    return text + "  }\n";
+}
+
+TEST(LoadModel, TexturesOfTheAuthorsMachineAndInvisibleSubsetsAreToldAbout) {
+    struct Case {
+        const char* what;
+        std::string materials;  // the mesh's material list ("" : none)
+        std::vector<int> present;
+        std::string logged;     // a line of ar.log ("" : nothing logged)
+        std::string said;       // a part of the standard error line ("" : nothing said)
+    };
+    const Case cases[] = {
+        {"absolute Windows path", materialList({"D:\\Art\\Bat\\bat.tga"}), {1},
+         "INFO: Texture D:\\Art\\Bat\\bat.tga not found; loaded MODELS/bat.tga instead\n", ""},
+        {"folder of the author's machine", materialList({"..\\..\\work\\tex\\bat.tga"}), {1},
+         "INFO: Texture ..\\..\\work\\tex\\bat.tga not found; loaded MODELS/bat.tga instead\n", ""},
+        {"texture not shipped", materialList({"D:\\Art\\none.tga", "bat.tga"}), {0, 1}, "",
+         "1 of 2 subsets have no texture and are not drawn (drawUntextured = true in config.lua draws them in "
+         "their material colours): 1 whose texture could not be loaded (D:\\Art\\none.tga)"},
+        {"no texture named", materialList({"", "bat.tga"}), {1}, "", ": 1 whose material names no texture"},
+        {"no material", "", {}, "", "model MODELS/m.x: 1 of 1 subsets have no texture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const std::string modelPath = folder.addText("models/m.x", triangleNaming(c.materials));
+        folder.addBytes("models/bat.tga", testing::solidTga(2, 2, 10, 20, 30));
+        const std::string models = (folder.path() / "models").string();
+        const LoadReport report = loadAndReport(folder.path(), modelPath);
+        EXPECT_EQ(report.present, c.present);
+        auto expand = [&](std::string text) {
+            if (const std::size_t at = text.find("MODELS"); at != std::string::npos) {
+                text.replace(at, 6, models);
+            }
+            return text;
+        };
+        EXPECT_EQ(report.log, expand(c.logged));
+        if (c.said.empty()) {
+            EXPECT_EQ(report.err, "");
+        } else {
+            EXPECT_NE(report.err.find(expand(c.said)), std::string::npos) << report.err;
+            EXPECT_EQ(report.err.rfind("tessivo: model ", 0), 0u) << report.err;
+            EXPECT_EQ(std::count(report.err.begin(), report.err.end(), '\n'), 1) << "one line per model";
+        }
+    }
+}
+
+TEST(LoadModel, TheTexturePathLimitHoldsForEachPartNotForTheirSum) {
+    // Model folder, texture directory and texture name may each be long; joined they pass 259 bytes.
+    ScratchFolder folder;
+    std::string deep = "models";
+    while ((folder.path() / deep).string().size() < 200) {
+        deep += "/deeper";
+    }
+    const std::string textureFolder = std::string(40, 't');
+    const std::string name = std::string(40, 'n') + ".tga";
+    const std::string modelPath = folder.addText(deep + "/m.x", triangleNaming(materialList({name})));
+    folder.addBytes(deep + "/" + textureFolder + "/" + name, testing::solidTga(2, 2, 10, 20, 30));
+    ASSERT_GT(modelPath.size() - 3 + textureFolder.size() + 1 + name.size(), 259u);
+    ASSERT_LE(modelPath.size(), 259u);
+    ASSERT_TRUE(setTextureDirectory(textureFolder));
+    const LoadReport report = loadAndReport(folder.path(), modelPath);
+    ASSERT_TRUE(setTextureDirectory("."));
+    EXPECT_EQ(report.present, std::vector<int>{1}) << report.err;
+    // Each part on its own still has its limit.
+    EXPECT_FALSE(setTextureDirectory(std::string(260, 't')));
+    const LoadReport longName =
+        loadAndReport(folder.path(), folder.addText("m2.x", triangleNaming(materialList({std::string(260, 'n')}))));
+    EXPECT_EQ(longName.present, std::vector<int>{0});
 }
 
 } // namespace

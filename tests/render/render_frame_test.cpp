@@ -40,7 +40,6 @@ protected:
         resources.figureEffect = effect.get();
         resources.shadowTargets = &shadow;
         resources.backgroundTexture = background;
-        resources.focalLength = kFocalLength;
     }
     void releaseGpuObjects() override {
         setTexture(device, 0, nullptr);

@@ -188,22 +188,33 @@ TEST_F(ScriptHost, CameraGlobalPassesTheStringTest) {
     lua_pop(state, 1);
 }
 
-TEST_F(ScriptHost, UnreadableScriptsFailWithTheLogLine) {
+TEST_F(ScriptHost, UnreadableScriptsFailWithTheLogLineAndTheirReason) {
+    // The specified line stays; the reason follows it in the log and on standard error.
     struct Case {
         const char* what;
         std::function<void()> prepare;
+        std::string reason;
     };
+    const std::string folder = std::filesystem::current_path().string();
     const Case cases[] = {
-        {"missing file", [] {}},
-        {"not enciphered", [] { std::ofstream("ar.dat") << "function init() end"; }},
-        {"syntax error", [] { test::writeAsset("ar.dat", "function init("); }},
+        {"missing file", [] {},
+         "cannot read the main script ar.dat in " + folder + " (missing, not a file, or a name of 260 bytes or more)"},
+        {"not enciphered", [] { std::ofstream("ar.dat") << "function init() end"; },
+         "ar.dat is plain text, not enciphered: encipher it with tessivo-asset"},
+        {"syntax error", [] { test::writeAsset("ar.dat", "x = 1\nfunction init("); },
+         "ar.dat:2: <name> or '...' expected near '<eof>'"},
+        {"precompiled", [] { test::writeAsset("ar.dat", "\x1bLua\x51\x00"); },
+         "ar.dat: precompiled chunks are not loaded (only Lua source is accepted)"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("ar.dat");
         writeLog("", false);
         c.prepare();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(createScriptHost("ar.dat"), nullptr) << c.what;
-        EXPECT_EQ(logText(), "ERROR: Failed to load Lua file\n") << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(logText(), "ERROR: Failed to load Lua file\nERROR: " + c.reason + "\n") << c.what;
+        EXPECT_EQ(err, "tessivo: " + c.reason + "\n") << c.what;
     }
 }
 

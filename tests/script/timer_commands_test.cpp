@@ -68,6 +68,10 @@ TEST_F(TimerCommands, TypeErrorsLeaveTheTimerAsItWas) {
         EXPECT_EQ(intervalTimer.functionName, "tick") << call;
         EXPECT_EQ(intervalTimer.intervalMs, 100) << call;
     }
+    // A name holding a zero byte could only ever fail, shown cut at the zero: it is refused.
+    EXPECT_EQ(state.run("AR.setInterval('tick\\0x', 50)"), "bad argument(function name holds a zero byte)");
+    EXPECT_EQ(intervalTimer.functionName, "tick");
+    EXPECT_EQ(intervalTimer.intervalMs, 100);
 }
 
 TEST_F(TimerCommands, CalledEveryHundredMillisecondsOfFrameTimeUntilCleared) {

@@ -221,6 +221,12 @@ bool writeScene(const std::string& folder, const std::string& config, const std:
     return writeTextFile(folder + "/config.lua", config) && writeEncipheredFile(folder + "/ar.dat", script);
 }
 
+void copyExampleScene(const std::string& name, const std::string& folder) {
+    std::filesystem::copy(std::string(TESSIVO_BINARY_DIR) + "/examples/" + name, folder,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+}
+
 cv::Mat readPicture(const std::string& path) {
     return cv::imread(path, cv::IMREAD_COLOR);
 }

@@ -91,6 +91,9 @@ inline constexpr const char* emptyMainScript = "function init() end\nfunction ma
 bool writeScene(const std::string& folder, const std::string& config,
                 const std::string& script = emptyMainScript);
 
+// Copies the scene that the build made in build/examples/NAME ("minimal", "demo") into folder.
+void copyExampleScene(const std::string& name, const std::string& folder);
+
 // Reads a PNG (or any picture OpenCV reads) as 8-bit BGR; empty when it cannot be read.
 cv::Mat readPicture(const std::string& path);
 

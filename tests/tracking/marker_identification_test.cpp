@@ -201,7 +201,7 @@ MarkerDetection recordAt(int markerIndex, double score, int x, int y) {
     MarkerDetection d;
     d.markerIndex = markerIndex;
     d.score = score;
-    d.corners = {cv::Point(x, y), cv::Point(x, y + 50), cv::Point(x + 50, y + 50), cv::Point(x + 50, y)};
+    d.corners = {toQuadF({cv::Point(x, y), cv::Point(x, y + 50), cv::Point(x + 50, y + 50), cv::Point(x + 50, y)})};
     return d;
 }
 
@@ -221,23 +221,47 @@ TEST(Steadying, NineteenPixelsKeepTwentyTake) {
         frame = {shifted(19)};
         steadyDetections(frame, 1, history);
         EXPECT_EQ(frame[0].corners[0].x, 100) << "19 pixels, frame " << repeat;
+        EXPECT_TRUE(frame[0].steadied);
+        EXPECT_EQ(frame[0].measuredCorners[0].x, 119) << "the corners found in the frame are kept beside";
         EXPECT_EQ(history[0].corners[0].x, 100);
     }
     frame = {shifted(20)};
     steadyDetections(frame, 1, history);
+    EXPECT_FALSE(frame[0].steadied);
     EXPECT_EQ(frame[0].corners[0].x, 120);
     EXPECT_EQ(history[0].corners[0].x, 120);
 
     // Mixed directions add up as |dx| + |dy|: 10 + 9 = 19 keeps, 10 + 10 = 20 takes.
     MarkerDetection mixed = recordAt(0, 0.9, 100, 100);
-    mixed.corners[0] = {130, 109};
+    mixed.corners[0] = {130.0f, 109.0f};
     frame = {mixed};
     steadyDetections(frame, 1, history);
-    EXPECT_EQ(frame[0].corners[0], cv::Point(120, 100));
-    mixed.corners[0] = {130, 110};
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(120, 100));
+    mixed.corners[0] = {130.0f, 110.0f};
     frame = {mixed};
     steadyDetections(frame, 1, history);
-    EXPECT_EQ(frame[0].corners[0], cv::Point(130, 110));
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(130, 110));
+}
+
+TEST(Steadying, SubPixelCornersAddUpInFloatingPoint) {
+    std::array<MarkerHistoryEntry, maxMarkers> history{};
+    std::vector<MarkerDetection> frame = {recordAt(0, 0.9, 100, 100)};
+    steadyDetections(frame, 1, history);
+    // Every corner 2.45 px right and 2.45 px down: 4 * 4.9 = 19.6 keeps, 4 * 5.0 = 20 takes.
+    const auto moved = [](float d) {
+        MarkerDetection m = recordAt(0, 0.9, 100, 100);
+        for (cv::Point2f& c : m.corners) {
+            c += cv::Point2f(d, d);
+        }
+        return m;
+    };
+    frame = {moved(2.45f)};
+    steadyDetections(frame, 1, history);
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(100, 100));
+    frame = {moved(2.5f)};
+    steadyDetections(frame, 1, history);
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(102.5f, 102.5f));
+    EXPECT_EQ(history[0].corners[0], cv::Point2f(102.5f, 102.5f));
 }
 
 TEST(Steadying, MissingFrameResetsTheHistory) {
@@ -263,13 +287,13 @@ TEST(Steadying, OnlyTheBestRecordOfAMarkerIsSteadied) {
     // Two prints near the accepted place: the better (second) is steadied, the first keeps its corners.
     frame = {recordAt(0, 0.7, 102, 100), recordAt(0, 0.9, 101, 101)};
     steadyDetections(frame, 1, history);
-    EXPECT_EQ(frame[0].corners[0], cv::Point(102, 100));
-    EXPECT_EQ(frame[1].corners[0], cv::Point(100, 100));
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(102, 100));
+    EXPECT_EQ(frame[1].corners[0], cv::Point2f(100, 100));
     // Equal scores: the earlier record is the best one.
     frame = {recordAt(0, 0.9, 101, 100), recordAt(0, 0.9, 102, 100)};
     steadyDetections(frame, 1, history);
-    EXPECT_EQ(frame[0].corners[0], cv::Point(100, 100));
-    EXPECT_EQ(frame[1].corners[0], cv::Point(102, 100));
+    EXPECT_EQ(frame[0].corners[0], cv::Point2f(100, 100));
+    EXPECT_EQ(frame[1].corners[0], cv::Point2f(102, 100));
     // The history keeps the score of its acceptance while steadying.
     EXPECT_EQ(history[0].score, 0.8);
 }
@@ -279,8 +303,11 @@ TEST(TrackMarkers, PublishesTableWithVerticesAndSteadiesAcrossFrames) {
     MarkerRegistry registry = registryOf({picture});
     ASSERT_TRUE(setMarkerVertex(registry, 0, 2, 50.0f, -50.0f, 0.0f));
     DetectionState state;
+    // The 20-pixel rule alone, without the still-corner hold that stablePoses adds.
+    DetectionOptions options;
+    options.stablePoses = false;
     const scenegen::SceneFrame first = renderMarkers({placedMarker(picture, 5, 15, 0, 0, 700)});
-    ASSERT_EQ(trackMarkers(state, registry, first.workImage), TrackingOutcome::ok);
+    ASSERT_EQ(trackMarkers(state, registry, first.workImage, options), TrackingOutcome::ok);
     ASSERT_TRUE(state.hasDetectionTable);
     ASSERT_EQ(state.detectionCount, 1);
     EXPECT_EQ(state.detectionTable[0].vertices[2].x, 50.0f);
@@ -289,7 +316,7 @@ TEST(TrackMarkers, PublishesTableWithVerticesAndSteadiesAcrossFrames) {
 
     // Moved by about a pixel: the accepted corners stay.
     const scenegen::SceneFrame second = renderMarkers({placedMarker(picture, 5, 15, 1.2, 0, 700)});
-    ASSERT_EQ(trackMarkers(state, registry, second.workImage), TrackingOutcome::ok);
+    ASSERT_EQ(trackMarkers(state, registry, second.workImage, options), TrackingOutcome::ok);
     ASSERT_EQ(state.detectionCount, 1);
     EXPECT_EQ(state.detectionTable[0].corners, accepted);
 

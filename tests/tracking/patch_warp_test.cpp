@@ -30,8 +30,8 @@ TEST(PatchWarp, EqualsTheLibraryWarpSampleForSample) {
                 }
                 for (int rotation = 0; rotation < 4; ++rotation) {
                     cv::Mat fast, reference;
-                    warpCandidate(image, quad, rotation, fast);
-                    warpCandidateReference(image, quad, rotation, reference);
+                    warpCandidate(image, toQuadF(quad), rotation, fast);
+                    warpCandidateReference(image, toQuadF(quad), rotation, reference);
                     ASSERT_EQ(cv::norm(fast, reference, cv::NORM_INF), 0.0)
                         << "kernel " << static_cast<int>(inUse) << " trial " << trial << " rotation "
                         << rotation << " centre " << cx << "," << cy << " r " << r;

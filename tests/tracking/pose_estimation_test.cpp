@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace tessivo {
@@ -45,6 +48,10 @@ TEST(EstimatePose, KnownPosesOfASquareComeBack) {
         {"tilted about x", scenegen::poseFromAngles(30, 0, 0, 20, -10, 900)},
         {"tilted and turned", scenegen::poseFromAngles(-20, 35, 60, -80, 40, 1200)},
         {"steep", scenegen::poseFromAngles(55, 10, -120, 100, 60, 700)},
+        // Nearly face-on and off the axis: the two mirror poses look almost alike.
+        {"nearly face-on, right", scenegen::poseFromAngles(4, -6, 30, 220, -80, 1300)},
+        {"nearly face-on, left", scenegen::poseFromAngles(-3, 5, 200, -240, 90, 1300)},
+        {"nearly face-on, below", scenegen::poseFromAngles(2, 3, 100, 40, -160, 1250)},
     };
     const std::vector<float> model = squareModel();
     for (const PoseCase& c : cases) {
@@ -94,16 +101,17 @@ TEST(EstimatePose, FaceOnStopsAtTheFirstPassThatMayStop) {
     float rotation[9], translation[3];
     PoseSolveTrace trace;
     estimatePose(4, model.data(), image.data(), focal, PoseTermination{}, rotation, translation, &trace);
-    EXPECT_TRUE(trace.fourPointSolver);
+    EXPECT_TRUE(trace.coplanarSolver);
     EXPECT_EQ(trace.passes[0], 1);
     EXPECT_EQ(trace.passes[1], 1);
-    // Five coplanar points face-on: the general solver may stop only from pass 1 on.
+    // Five coplanar points face-on: the same solver, the same single passes.
     std::vector<float> five = model;
     five.insert(five.end(), {0, 0, 0});
     const std::vector<float> fiveImage = imageOf(five, scenegen::poseFromAngles(0, 0, 0, 30, 20, 800));
     estimatePose(5, five.data(), fiveImage.data(), focal, PoseTermination{}, rotation, translation, &trace);
-    EXPECT_FALSE(trace.fourPointSolver);
-    EXPECT_EQ(trace.passes[0], 2);
+    EXPECT_TRUE(trace.coplanarSolver);
+    EXPECT_EQ(trace.passes[0], 1);
+    EXPECT_EQ(trace.passes[1], 1);
 }
 
 TEST(EstimatePose, PassLimitOnlyRunsEveryPass) {
@@ -130,7 +138,107 @@ TEST(EstimatePose, PassLimitOnlyRunsEveryPass) {
     EXPECT_LT(trace.passes[0], 150);
 }
 
-TEST(EstimatePose, EightPointsOfTwoMarkersUseTheGeneralSolver) {
+// Degrees between two rotations.
+double rotationErrorDegrees(const float* estimate, const std::array<float, 9>& truth) {
+    double trace = 0.0;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            trace += estimate[3 * r + c] * truth[static_cast<std::size_t>(3 * r + c)];
+        }
+    }
+    return std::acos(std::clamp((trace - 1.0) / 2.0, -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
+}
+
+// Percent of the distance between an estimated and the true translation.
+double translationErrorPercent(const float* estimate, const std::array<float, 3>& truth) {
+    return 100.0 * std::hypot(estimate[0] - truth[0], estimate[1] - truth[1], estimate[2] - truth[2]) /
+           std::hypot(truth[0], truth[1], truth[2]);
+}
+
+// Model points carried by a rigid motion (model frame of a board registered off its own plane).
+std::vector<float> moved(const std::vector<float>& model, const scenegen::ScenePose& motion) {
+    std::vector<float> out;
+    for (std::size_t p = 0; p < model.size(); p += 3) {
+        for (int r = 0; r < 3; ++r) {
+            const float* row = &motion.rotation[static_cast<std::size_t>(3 * r)];
+            out.push_back(row[0] * model[p] + row[1] * model[p + 1] + row[2] * model[p + 2] +
+                          motion.translation[static_cast<std::size_t>(r)]);
+        }
+    }
+    return out;
+}
+
+// The image under pose, with Gaussian noise of sigma pixels.
+std::vector<float> noisyImageOf(const std::vector<float>& model, const scenegen::ScenePose& pose, double sigma,
+                                std::uint64_t seed) {
+    std::vector<float> image = imageOf(model, pose);
+    cv::RNG rng(seed);
+    for (float& v : image) {
+        v += static_cast<float>(rng.gaussian(sigma));
+    }
+    return image;
+}
+
+// A 2 x 2 board: four squares of side 100, 130 apart, all at z = 0.
+std::vector<float> boardModel() {
+    std::vector<float> model;
+    for (const float x : {-65.0f, 65.0f}) {
+        for (const float y : {-65.0f, 65.0f}) {
+            std::vector<float> square = squareModel(x);
+            for (std::size_t p = 1; p < square.size(); p += 3) {
+                square[p] += y;
+            }
+            model.insert(model.end(), square.begin(), square.end());
+        }
+    }
+    return model;
+}
+
+TEST(EstimatePose, FlatBoardGivesTheTruePose) {
+    // The board in its own plane, and the same board registered in a tilted plane off the origin
+    // (the pose then is that of the tilted frame).
+    const scenegen::ScenePose tiltedFrame = scenegen::poseFromAngles(35, -20, 10, 40, -25, 60);
+    struct Board {
+        const char* name;
+        std::vector<float> model;
+    };
+    const Board boards[] = {{"z = 0", boardModel()}, {"tilted plane", moved(boardModel(), tiltedFrame)}};
+    // Seen face-on, the tilt shows only in the small perspective differences across the board, so
+    // corner noise moves it most there (the least-squares pose of the same points is as far off).
+    struct NoisyPoseCase {
+        PoseCase c;
+        double noisyRotationBound;
+    };
+    const NoisyPoseCase poses[] = {
+        {{"face-on", scenegen::poseFromAngles(0, 0, 0, 0, 0, 1500)}, 5.0},
+        {{"tilted", scenegen::poseFromAngles(30, 10, 20, -100, 50, 1400)}, 1.0},
+        {{"steep and turned", scenegen::poseFromAngles(-55, 15, 140, 120, -80, 1800)}, 1.0},
+        {{"near", scenegen::poseFromAngles(20, -35, -60, 0, 30, 700)}, 1.0},
+    };
+    for (const Board& board : boards) {
+        const int n = static_cast<int>(board.model.size() / 3);
+        for (const auto& [c, noisyRotationBound] : poses) {
+            for (const double sigma : {0.0, 0.5}) {
+                const std::vector<float> image = noisyImageOf(board.model, c.pose, sigma, 17);
+                float rotation[9], translation[3];
+                PoseSolveTrace trace;
+                const float error = estimatePose(n, board.model.data(), image.data(), focal, PoseTermination{},
+                                                 rotation, translation, &trace);
+                const std::string what = std::string(board.name) + ", " + c.name + ", noise " +
+                                         std::to_string(sigma);
+                EXPECT_TRUE(trace.coplanarSolver) << what;
+                ASSERT_GE(error, 0.0f) << what;
+                EXPECT_LT(error, sigma == 0.0 ? 0.05 : 1.0) << what;
+                EXPECT_LT(rotationErrorDegrees(rotation, c.pose.rotation), sigma == 0.0 ? 0.05 : noisyRotationBound)
+                    << what;
+                EXPECT_LT(translationErrorPercent(translation, c.pose.translation), sigma == 0.0 ? 0.05 : 0.5)
+                    << what;
+            }
+        }
+    }
+}
+
+TEST(EstimatePose, TwoMarkersSideBySideReturnTheMeanOfTheEightDistances) {
     const scenegen::ScenePose pose = scenegen::poseFromAngles(20, 10, 5, 0, 0, 1500);
     std::vector<float> model = squareModel(-150.0f);
     const std::vector<float> second = squareModel(150.0f);
@@ -144,7 +252,7 @@ TEST(EstimatePose, EightPointsOfTwoMarkersUseTheGeneralSolver) {
     PoseSolveTrace trace;
     const float error =
         estimatePose(8, model.data(), image.data(), focal, PoseTermination{}, rotation, translation, &trace);
-    EXPECT_FALSE(trace.fourPointSolver);
+    EXPECT_TRUE(trace.coplanarSolver);
     ASSERT_GE(error, 0.0f);
     const std::vector<float> projected = projectPoints(8, model.data(), focal, rotation, translation);
     ASSERT_EQ(projected.size(), 16u);
@@ -157,11 +265,49 @@ TEST(EstimatePose, EightPointsOfTwoMarkersUseTheGeneralSolver) {
     EXPECT_NEAR(error, sum / 8.0, 1e-3);
 }
 
+TEST(EstimatePose, PointsThatSpanSpaceUseTheGeneralSolver) {
+    // Two markers on neighbouring faces of a box, and four corners of a tetrahedron.
+    std::vector<float> box = squareModel();
+    for (const float z : {-50.0f, 50.0f}) {
+        for (const float y : {50.0f, -50.0f}) {
+            box.insert(box.end(), {60.0f, y, z});
+        }
+    }
+    const std::vector<float> tetrahedron = {0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 100};
+    struct Case {
+        const char* name;
+        std::vector<float> model;
+    };
+    const Case cases[] = {{"box faces", box}, {"tetrahedron", tetrahedron}};
+    const scenegen::ScenePose pose = scenegen::poseFromAngles(25, -30, 15, 40, -20, 1200);
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.model.size() / 3);
+        const std::vector<float> image = imageOf(c.model, pose);
+        float rotation[9], translation[3];
+        PoseSolveTrace trace;
+        const float error =
+            estimatePose(n, c.model.data(), image.data(), focal, PoseTermination{}, rotation, translation, &trace);
+        EXPECT_FALSE(trace.coplanarSolver) << c.name;
+        EXPECT_EQ(trace.chosenSolution, 0) << c.name;
+        EXPECT_GE(trace.passes[0], 2) << c.name << ": the first pass never stops the general solver";
+        ASSERT_GE(error, 0.0f) << c.name;
+        EXPECT_LT(error, 0.05f) << c.name;
+        EXPECT_LT(rotationErrorDegrees(rotation, pose.rotation), 0.1) << c.name;
+    }
+}
+
 TEST(EstimatePose, InvalidAndDegenerateInputGiveMinusOneAndTouchNothing) {
     const std::vector<float> model = squareModel();
     const std::vector<float> image = imageOf(model, scenegen::poseFromAngles(10, 0, 0, 0, 0, 1000));
     const std::vector<float> zeros(12, 0.0f);
     const std::vector<float> collinear = {0, 0, 0, 10, 0, 0, 20, 0, 0, 30, 0, 0};
+    std::vector<float> collinearEight = collinear;
+    collinearEight.insert(collinearEight.end(), {40, 0, 0, 50, 0, 0, 60, 0, 0, 70, 0, 0});
+    const std::vector<float> sameEight(24, 3.0f);
+    std::vector<float> nanEight = boardModel();
+    nanEight.resize(24);
+    nanEight[13] = std::nanf("");
+    const std::vector<float> imageEight = imageOf(boardModel(), scenegen::poseFromAngles(10, 0, 0, 0, 0, 1000));
     float rotation[9], translation[3];
     struct Case {
         const char* name;
@@ -182,6 +328,9 @@ TEST(EstimatePose, InvalidAndDegenerateInputGiveMinusOneAndTouchNothing) {
         {"no translation output", 4, model.data(), image.data(), focal, rotation, nullptr},
         {"vertices never set", 4, zeros.data(), image.data(), focal, rotation, translation},
         {"collinear vertices", 4, collinear.data(), image.data(), focal, rotation, translation},
+        {"eight collinear vertices", 8, collinearEight.data(), imageEight.data(), focal, rotation, translation},
+        {"eight vertices in one place", 8, sameEight.data(), imageEight.data(), focal, rotation, translation},
+        {"a vertex not a number", 8, nanEight.data(), imageEight.data(), focal, rotation, translation},
     };
     for (const Case& c : cases) {
         std::fill(std::begin(rotation), std::end(rotation), 7.0f);

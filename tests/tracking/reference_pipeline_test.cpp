@@ -1,5 +1,5 @@
 // The fast paths (banded smoothing, pruned outlines, exact small warps, cached grey patterns, parallel
-// tasks) against a plain transcription of the detection steps with OpenCV calls.
+// tasks) against a plain transcription of the detection steps with OpenCV calls, with refineMarkers off.
 #include "tracking/marker_identification.h"
 #include "tracking/square_detection.h"
 
@@ -42,7 +42,7 @@ std::vector<MarkerDetection> plainDetections(const cv::Mat& image, const MarkerR
         double best = 0.6;
         for (int r = 0; r < 4; ++r) {
             cv::Mat patch;
-            warpCandidateReference(image, quad, r, patch);
+            warpCandidateReference(image, toQuadF(quad), r, patch);
             for (int t = 0; t < registry.count(); ++t) {
                 const double s = matchScore(registry.entries[static_cast<std::size_t>(t)].pattern, patch);
                 if (s > best) {
@@ -51,7 +51,7 @@ std::vector<MarkerDetection> plainDetections(const cv::Mat& image, const MarkerR
                     record.markerIndex = t;
                     for (int k = 0; k < 4; ++k) {
                         record.corners[static_cast<std::size_t>(k)] =
-                            quad[static_cast<std::size_t>((r + k) % 4)];
+                            toQuadF(quad)[static_cast<std::size_t>((r + k) % 4)];
                     }
                 }
             }
@@ -100,7 +100,7 @@ TEST(FastPaths, DetectionsEqualThePlainTranscription) {
         EXPECT_EQ(findSquareCandidates(frame.workImage), plainSquareCandidates(frame.workImage))
             << frameIndex;
         int count = 0;
-        const auto fast = detectMarkers(frame.workImage, registry, count);
+        const auto fast = detectMarkers(frame.workImage, registry, count, DetectionOptions{false});
         const std::vector<MarkerDetection> plain = plainDetections(frame.workImage, registry);
         ASSERT_TRUE(fast.has_value());
         ASSERT_EQ(fast->size(), plain.size()) << frameIndex;

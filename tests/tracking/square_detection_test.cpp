@@ -1,4 +1,5 @@
 #include "tracking/square_detection.h"
+#include "tracking/corner_refinement.h"
 
 #include "tracking_test_support.h"
 
@@ -133,6 +134,82 @@ TEST(SquareCandidates, OddLastColumnIsNeverLookedAt) {
     const std::vector<Quad> odd = findSquareCandidates(noisy);
     EXPECT_FALSE(even.empty());
     EXPECT_EQ(odd, even);
+}
+
+} // namespace
+} // namespace tessivo
+
+namespace tessivo {
+namespace {
+
+// Whether some quad has every corner within tolerance of the truth corners (in any cyclic order).
+bool hasQuadNear(const std::vector<Quad>& quads, const std::vector<cv::Point2d>& truth, double tolerance) {
+    for (const Quad& q : quads) {
+        bool near = true;
+        for (const cv::Point2d& t : truth) {
+            double best = 1e9;
+            for (const cv::Point& p : q) {
+                best = std::min(best, std::hypot(p.x - t.x, p.y - t.y));
+            }
+            near = near && best <= tolerance;
+        }
+        if (near) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(ExtendedCandidates, SecondChancesFindWhatTheFixedSearchMisses) {
+    struct Case {
+        const char* name;
+        std::vector<cv::Point> dark;       // a dark polygon on white paper
+        std::vector<cv::Point> whiteCover; // a white patch drawn over it (empty: none)
+        std::vector<cv::Point2d> square;   // the corners the quad must come near
+        bool fixedFinds;
+    };
+    const Case cases[] = {
+        {"a plain square: both find it", {{100, 60}, {180, 60}, {180, 140}, {100, 140}}, {},
+         {{100, 60}, {180, 60}, {180, 140}, {100, 140}}, true},
+        {"a corner covered by another sheet", {{100, 60}, {180, 60}, {180, 140}, {100, 140}},
+         {{160, 150}, {195, 115}, {195, 150}}, {{100, 60}, {180, 60}, {180, 140}, {100, 140}}, false},
+        {"a trapezoid 25 per cent narrower at the top (a grazing view)", {{110, 60}, {170, 60}, {180, 120}, {100, 120}},
+         {}, {{110, 60}, {170, 60}, {180, 120}, {100, 120}}, false},
+    };
+    for (const Case& c : cases) {
+        cv::Mat grey(200, 280, CV_8UC1, cv::Scalar(128));
+        cv::rectangle(grey, cv::Rect(70, 30, 140, 140), cv::Scalar(245), cv::FILLED);
+        cv::fillPoly(grey, std::vector<std::vector<cv::Point>>{c.dark}, cv::Scalar(15), cv::LINE_AA);
+        if (!c.whiteCover.empty()) {
+            cv::fillPoly(grey, std::vector<std::vector<cv::Point>>{c.whiteCover}, cv::Scalar(245));
+        }
+        cv::Mat colour;
+        cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
+        EXPECT_EQ(hasQuadNear(findSquareCandidates(colour), c.square, 3.0), c.fixedFinds) << c.name;
+        const SquareCandidates extended = findExtendedSquareCandidates(grey);
+        EXPECT_TRUE(hasQuadNear(extended.quads, c.square, 3.0)) << c.name;
+        // The fixed search's own candidates come first.
+        const std::vector<Quad> fixedPart(extended.quads.begin(),
+                                          extended.quads.begin() + static_cast<std::ptrdiff_t>(extended.fixedCount));
+        EXPECT_EQ(hasQuadNear(fixedPart, c.square, 3.0), c.fixedFinds) << c.name;
+    }
+}
+
+TEST(ExtendedCandidates, NoSecondChanceForShapesFarFromASquare) {
+    // A long thin sliver's opposite sides differ by half, a disc has no corners: neither becomes a candidate.
+    cv::Mat grey(200, 280, CV_8UC1, cv::Scalar(240));
+    cv::fillPoly(grey, std::vector<std::vector<cv::Point>>{{{20, 20}, {120, 20}, {100, 80}, {40, 80}}}, cv::Scalar(10));
+    const SquareCandidates sliver = findExtendedSquareCandidates(grey);
+    EXPECT_FALSE(hasQuadNear(sliver.quads, {{20, 20}, {120, 20}, {100, 80}, {40, 80}}, 3.0));
+    cv::Mat disc(200, 280, CV_8UC1, cv::Scalar(240));
+    cv::circle(disc, cv::Point(140, 100), 50, cv::Scalar(10), cv::FILLED, cv::LINE_AA);
+    for (const Quad& q : findExtendedSquareCandidates(disc).quads) {
+        // Whatever square the approximation makes of the disc, its corners cannot all refine onto edges.
+        const CornerRefinement outcome = refineCorners(disc, toQuadF(q));
+        EXPECT_LT(outcome.refinedCorners, 4);
+    }
+    EXPECT_TRUE(findExtendedSquareCandidates(cv::Mat()).quads.empty());
+    EXPECT_TRUE(findExtendedSquareCandidates(cv::Mat(1, 1, CV_8UC1, cv::Scalar(0))).quads.empty());
 }
 
 } // namespace

@@ -62,7 +62,7 @@ scenegen::SceneFrame renderMarkers(const std::vector<scenegen::SceneMarker>& mar
     return scenegen::renderScene(spec);
 }
 
-double largestCornerError(const std::array<cv::Point, 4>& corners, const std::array<cv::Point2d, 4>& truth) {
+double largestCornerError(const std::array<cv::Point2f, 4>& corners, const std::array<cv::Point2d, 4>& truth) {
     double largest = 0.0;
     for (std::size_t k = 0; k < 4; ++k) {
         largest = std::max(largest, std::hypot(corners[k].x - truth[k].x, corners[k].y - truth[k].y));

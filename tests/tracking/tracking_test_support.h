@@ -36,7 +36,7 @@ scenegen::SceneMarker placedMarker(const cv::Mat& picture, double turnDegrees, d
 scenegen::SceneFrame renderMarkers(const std::vector<scenegen::SceneMarker>& markers, int width = 640,
                                    int height = 480);
 
-// Largest distance between detected integer corners and the true corners, corner k to corner k.
-double largestCornerError(const std::array<cv::Point, 4>& corners, const std::array<cv::Point2d, 4>& truth);
+// Largest distance between detected corners and the true corners, corner k to corner k.
+double largestCornerError(const std::array<cv::Point2f, 4>& corners, const std::array<cv::Point2d, 4>& truth);
 
 } // namespace tessivo::testing_support

@@ -3,6 +3,7 @@
 // name (or the input's, in place), deciphering the input's.
 #include "assets/asset_reader.h"
 #include "tools/asset/file_io.h"
+#include "tools/asset/kind/asset_kind.h"
 
 #include <cstdio>
 #include <string>
@@ -13,16 +14,20 @@ namespace {
 using namespace tessivo;
 
 constexpr const char* usageText =
-    "usage: tessivo-asset [--suffix XYZ] encipher IN [OUT]\n"
-    "       tessivo-asset [--suffix XYZ] decipher IN [OUT]\n"
+    "usage: tessivo-asset [--suffix XYZ] [--force] encipher IN [OUT]\n"
+    "       tessivo-asset [--suffix XYZ] [--force] decipher IN [OUT]\n"
     "       tessivo-asset [--suffix XYZ] inspect FILE\n"
     "Without OUT the file is rewritten in place. The key is the MD5 of the base name of the\n"
-    "enciphered file followed by the 3-character suffix (default \"tsv\").\n";
+    "enciphered file followed by the 3-character suffix (default \"tsv\").\n"
+    "Enciphering a file that already looks enciphered under the key (or deciphering one that looks\n"
+    "plain) would give back the other form; it is refused unless --force is given.\n"
+    "inspect says whether FILE looks plain or enciphered, and what it holds.\n";
 
 struct Arguments {
     std::string command;
     std::vector<std::string> files;
     std::string suffix = defaultAssetKeySuffix;
+    bool force = false;
 };
 
 int fail(const std::string& message) {
@@ -54,6 +59,8 @@ bool parseArguments(int argc, char** argv, Arguments& args, std::string& error) 
                 error = "the suffix must be exactly 3 printable ASCII characters, not '" + args.suffix + "'";
                 return false;
             }
+        } else if (word == "--force") {
+            args.force = true;
         } else if (args.command.empty()) {
             args.command = word;
         } else {
@@ -72,15 +79,28 @@ bool parseArguments(int argc, char** argv, Arguments& args, std::string& error) 
     return true;
 }
 
-// Applies the cipher of the file named keyPath to in, writing out (atomically).
-int transform(const std::string& in, const std::string& out, const std::string& keyPath,
-              const std::string& suffix) {
+// Applies the cipher of the file named keyPath to in, writing out (atomically). Unless forced,
+// refuses when the input already is in the form the command would make.
+int transform(const Arguments& args, const std::string& in, const std::string& out,
+              const std::string& keyPath) {
+    const std::string& suffix = args.suffix;
     std::vector<unsigned char> data;
     std::string error;
     if (!asset_tool::readWholeFile(in, data, error)) {
         return fail(error);
     }
     const std::string baseName = assetBaseName(keyPath);
+    const AssetLook look = lookAtAsset(data, baseName, suffix);
+    const bool enciphering = args.command == "encipher";
+    if (!args.force && enciphering && look.state == AssetState::enciphered) {
+        return fail(in + " already looks enciphered under the key of \"" + baseName +
+                    "\" (it deciphers to a " + fileKindName(look.kind) +
+                    "); enciphering it again would give back the plain file. Use --force to do it anyway");
+    }
+    if (!args.force && !enciphering && look.state == AssetState::plain) {
+        return fail(in + " already looks plain (a " + std::string(fileKindName(look.kind)) +
+                    "); deciphering it would scramble it. Use --force to do it anyway");
+    }
     cipherAssetBytes(baseName, suffix, data.data(), data.size());
     if (!asset_tool::writeWholeFileAtomically(out, data, error)) {
         return fail(error);
@@ -100,6 +120,11 @@ int inspect(const std::string& path, const std::string& suffix) {
     const auto key = assetKey(baseName, suffix);
     std::printf("file: %s\nsize: %zu bytes\nbase name: \"%s\"\nsuffix: \"%s\"\nkey: %s\n", path.c_str(),
                 data.size(), baseName.c_str(), suffix.c_str(), hex(key.data(), key.size()).c_str());
+    const AssetLook look = lookAtAsset(std::move(data), baseName, suffix);
+    std::printf("state: %s\n", assetStateName(look.state));
+    if (look.state != AssetState::unknown) {
+        std::printf("content: %s\n", fileKindName(look.kind));
+    }
     return 0;
 }
 
@@ -124,5 +149,5 @@ int main(int argc, char** argv) {
     const std::string& out = args.files.size() > 1 ? args.files[1] : in;
     // Enciphering keys the result by the name it gets; deciphering by the name it has.
     const std::string& keyPath = args.command == "encipher" ? out : in;
-    return transform(in, out, keyPath, args.suffix);
+    return transform(args, in, out, keyPath);
 }

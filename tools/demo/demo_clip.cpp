@@ -39,21 +39,13 @@ double ease(double t) {
     return 0.5 - 0.5 * std::cos(pi * std::clamp(t, 0.0, 1.0));
 }
 
-// The pose of a plane parallel to the table, centred at (centreX, 0) and lift units above it (the
-// table's up is -z).
-scenegen::ScenePose poseAt(const scenegen::ScenePose& table, float centreX, float lift) {
+// The pose of a marker lying on the table, centred at (centreX, 0).
+scenegen::ScenePose poseAt(const scenegen::ScenePose& table, float centreX) {
     scenegen::ScenePose pose = table;
     for (std::size_t r = 0; r < 3; ++r) {
-        pose.translation[r] += table.rotation[3 * r] * centreX - table.rotation[3 * r + 2] * lift;
+        pose.translation[r] += table.rotation[3 * r] * centreX;
     }
     return pose;
-}
-
-// The top of the box under marker 1: blue card with a lighter rim.
-cv::Mat makeBoxTopPicture() {
-    cv::Mat top(128, 128, CV_8UC3, cv::Scalar(150, 110, 80));
-    cv::rectangle(top, cv::Rect(0, 0, 128, 128), cv::Scalar(190, 160, 130), 6);
-    return top;
 }
 
 // A wooden table top: warm browns with long grain lines and a few knots.
@@ -181,23 +173,17 @@ ClipFrame renderClipFrame(int frame) {
     top.margin = 0.0f;
     top.pose = pose;
     spec.markers.push_back(top);
-    scenegen::SceneMarker boxTop;
-    boxTop.picture = makeBoxTopPicture();
-    boxTop.side = 128.0f;
-    boxTop.margin = 0.0f;
-    boxTop.pose = poseAt(pose, clipMarkerCentreX[1], clipMarkerLift[1]);
-    spec.markers.push_back(boxTop);
     for (std::size_t m = 0; m < 2; ++m) {
         scenegen::SceneMarker marker;
         marker.picture = pictures[m];
         marker.side = clipMarkerSide;
         marker.margin = 0.25f;
-        marker.pose = poseAt(pose, clipMarkerCentreX[m], clipMarkerLift[m]);
+        marker.pose = poseAt(pose, clipMarkerCentreX[m]);
         spec.markers.push_back(marker);
     }
     ClipFrame out;
     out.scene = scenegen::renderScene(spec);
-    out.scene.truth.erase(out.scene.truth.begin(), out.scene.truth.begin() + 2); // table and box top
+    out.scene.truth.erase(out.scene.truth.begin()); // the table
 
     cv::Mat& display = out.scene.displayImage;
     const auto& markerOne = out.scene.truth[1].displayCorners;

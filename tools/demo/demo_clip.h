@@ -1,6 +1,5 @@
 #pragma once
-// The demo's camera clip: both markers lie on a wooden table 160 units apart (the second on a
-// box) while the camera
+// The demo's camera clip: both markers lie flat on a wooden table 160 units apart while the camera
 // sways, tilts and pans; a hand passes over the second marker, and the first one leaves the view
 // and comes back. Frames come from the synthetic scene generator with exact ground truth.
 #include "tools/scenegen/scene_generator.h"
@@ -15,12 +14,10 @@ namespace tessivo::demo {
 // Frames of the clip and its rate (it loops: the last frame leads smoothly into the first).
 inline constexpr int clipFrameCount = 240;
 inline constexpr int clipFramesPerSecond = 30;
-// Marker side in table units, the marker centres along the table's x (y = 0), and how high each
-// lies above the table: marker 1 lies on a box, so the eight corners of both are not in one plane
-// and a pose from both markers together is well defined.
+// Marker side in table units and the marker centres along the table's x (y = 0), both in the
+// table's plane.
 inline constexpr float clipMarkerSide = 80.0f;
 inline constexpr std::array<float, 2> clipMarkerCentreX = {-80.0f, 80.0f};
-inline constexpr std::array<float, 2> clipMarkerLift = {0.0f, 60.0f};
 
 // How a marker appears in a frame.
 enum class MarkerView {

@@ -1,5 +1,6 @@
 #include "tools/scenegen/scene_generator.h"
 
+#include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -23,6 +24,74 @@ cv::Point3d toCamera(const ScenePose& pose, cv::Point3d m) {
 // Work-image pixel of a camera point.
 cv::Point2d toWork(cv::Point3d c, int width, int height, double f) {
     return {width / 2.0 + f * c.x / c.z, height / 2.0 + f * c.y / c.z};
+}
+
+// Displayed-picture pixel (top row first) of a camera point, lens distortion left out.
+cv::Point2d toIdealDisplay(cv::Point3d c, const SceneSpec& spec) {
+    if (spec.camera) {
+        const SceneCamera& k = *spec.camera;
+        return {k.cx + k.fx * c.x / c.z, k.cy - k.fy * c.y / c.z};
+    }
+    const cv::Point2d w = toWork(c, spec.width, spec.height, spec.focalLength);
+    return {w.x, spec.height - 1 - w.y};
+}
+
+cv::Matx33d cameraMatrix(const SceneCamera& camera) {
+    return {camera.fx, 0, camera.cx, 0, camera.fy, camera.cy, 0, 0, 1};
+}
+
+bool distorts(const SceneSpec& spec) {
+    if (!spec.camera) {
+        return false;
+    }
+    for (double k : spec.camera->distortion) {
+        if (k != 0.0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For every pixel of the distorted supersampled picture, where it lies in the ideal one. Built
+// once per camera and size (clips render many frames with one camera).
+const std::pair<cv::Mat, cv::Mat>& distortionMaps(const SceneCamera& camera, int width, int height, int ss) {
+    static std::pair<cv::Mat, cv::Mat> maps;
+    static SceneCamera mapsCamera;
+    static cv::Size mapsSize;
+    static int mapsSs = 0;
+    const cv::Size size(width * ss, height * ss);
+    if (!maps.first.empty() && mapsSize == size && mapsSs == ss && mapsCamera.fx == camera.fx &&
+        mapsCamera.fy == camera.fy && mapsCamera.cx == camera.cx && mapsCamera.cy == camera.cy &&
+        mapsCamera.distortion == camera.distortion) {
+        return maps;
+    }
+    std::vector<cv::Point2d> distorted;
+    distorted.reserve(static_cast<std::size_t>(size.area()));
+    const double half = (ss - 1) / 2.0;
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            distorted.emplace_back((x - half) / ss, (y - half) / ss);
+        }
+    }
+    std::vector<cv::Point2d> ideal;
+    const cv::Matx33d matrix = cameraMatrix(camera);
+    cv::undistortPoints(distorted, ideal, matrix, camera.distortion, cv::noArray(), matrix,
+                        cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 40, 1e-10));
+    maps.first.create(size, CV_32FC1);
+    maps.second.create(size, CV_32FC1);
+    for (int y = 0; y < size.height; ++y) {
+        float* mx = maps.first.ptr<float>(y);
+        float* my = maps.second.ptr<float>(y);
+        for (int x = 0; x < size.width; ++x) {
+            const cv::Point2d& p = ideal[static_cast<std::size_t>(y) * size.width + x];
+            mx[x] = static_cast<float>(p.x * ss + half);
+            my[x] = static_cast<float>(p.y * ss + half);
+        }
+    }
+    mapsCamera = camera;
+    mapsSize = size;
+    mapsSs = ss;
+    return maps;
 }
 
 // The marker's picture on its white paper, enlarged by nearest neighbour so that the warp stays crisp.
@@ -58,10 +127,9 @@ void drawMarker(const SceneMarker& marker, const SceneSpec& spec, cv::Mat& canva
         if (c.z <= 1.0) {
             return; // paper reaches behind the camera: not drawn
         }
-        const cv::Point2d w = toWork(c, spec.width, spec.height, spec.focalLength);
-        const double displayY = spec.height - 1 - w.y;
-        canvasCorners[k] = cv::Point2f(static_cast<float>(ss * w.x + (ss - 1) / 2.0),
-                                       static_cast<float>(ss * displayY + (ss - 1) / 2.0));
+        const cv::Point2d d = toIdealDisplay(c, spec);
+        canvasCorners[k] = cv::Point2f(static_cast<float>(ss * d.x + (ss - 1) / 2.0),
+                                       static_cast<float>(ss * d.y + (ss - 1) / 2.0));
     }
     // Warp only into the bounding box of the paper: the warp costs what its output costs.
     cv::Rect box = cv::boundingRect(std::vector<cv::Point2f>(canvasCorners, canvasCorners + 4));
@@ -130,6 +198,26 @@ MarkerTruth markerTruth(const SceneMarker& marker, int width, int height, double
     return truth;
 }
 
+MarkerTruth markerTruth(const SceneMarker& marker, const SceneSpec& spec) {
+    if (!spec.camera) {
+        return markerTruth(marker, spec.width, spec.height, spec.focalLength);
+    }
+    MarkerTruth truth = markerTruth(marker, spec.width, spec.height, spec.focalLength);
+    std::vector<cv::Point3d> cameraPoints;
+    for (const cv::Point3f& m : truth.modelCorners) {
+        const cv::Point3d c = toCamera(marker.pose, cv::Point3d(m));
+        cameraPoints.emplace_back(c.x, -c.y, c.z); // OpenCV's camera: y down like the rows
+    }
+    std::vector<cv::Point2d> display;
+    cv::projectPoints(cameraPoints, cv::Vec3d(0, 0, 0), cv::Vec3d(0, 0, 0), cameraMatrix(*spec.camera),
+                      spec.camera->distortion, display);
+    for (std::size_t k = 0; k < 4; ++k) {
+        truth.displayCorners[k] = display[k];
+        truth.workCorners[k] = {display[k].x, spec.height - 1 - display[k].y};
+    }
+    return truth;
+}
+
 SceneFrame renderScene(const SceneSpec& spec) {
     SceneFrame frame;
     const int ss = std::max(1, spec.supersampling);
@@ -142,7 +230,13 @@ SceneFrame renderScene(const SceneSpec& spec) {
     sampled.supersampling = ss;
     for (const SceneMarker& marker : spec.markers) {
         drawMarker(marker, sampled, canvas);
-        frame.truth.push_back(markerTruth(marker, spec.width, spec.height, spec.focalLength));
+        frame.truth.push_back(markerTruth(marker, spec));
+    }
+    if (distorts(spec)) {
+        const auto& [mapX, mapY] = distortionMaps(*spec.camera, spec.width, spec.height, ss);
+        cv::Mat distorted;
+        cv::remap(canvas, distorted, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        canvas = distorted;
     }
     cv::Mat display;
     cv::resize(canvas, display, cv::Size(spec.width, spec.height), 0, 0, cv::INTER_AREA);

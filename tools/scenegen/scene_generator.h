@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,24 @@ struct SceneEffects {
     std::uint32_t seed = 1;
 };
 
+// A calibrated camera in OpenCV's convention: pixels of the displayed picture (top row first, pixel
+// centres at whole numbers), distortion k1, k2, p1, p2, k3. A camera point (x, y up, z) appears,
+// before distortion, at (cx + fx x / z, cy - fy y / z).
+struct SceneCamera {
+    double fx = 1000.0;
+    double fy = 1000.0;
+    double cx = 320.0;
+    double cy = 240.0;
+    std::array<double, 5> distortion{};
+};
+
 // What to render.
 struct SceneSpec {
     int width = 640;
     int height = 480;
     double focalLength = 1000.0;
+    // The camera that takes the picture; none: focalLength with the principal point at the centre.
+    std::optional<SceneCamera> camera;
     // Background as displayed (top row first), CV_8UC3 of the frame size; empty: a textured one.
     cv::Mat background;
     std::uint32_t backgroundSeed = 7;
@@ -88,6 +102,9 @@ SceneFrame renderScene(const SceneSpec& spec);
 
 // The ground truth of one marker without rendering.
 MarkerTruth markerTruth(const SceneMarker& marker, int width, int height, double focalLength);
+
+// The same for the spec's camera (its distortion included in the corners).
+MarkerTruth markerTruth(const SceneMarker& marker, const SceneSpec& spec);
 
 // A textured background (smooth blobs, stripes and speckles in mid-tones), CV_8UC3, displayed order.
 cv::Mat makeTexturedBackground(int width, int height, std::uint32_t seed);

@@ -63,10 +63,9 @@ protected:
         BindingInputs inputs;
         inputs.detection = &detection;
         inputs.registeredMarkers = 1;
-        inputs.viewportWidth = kWidth;
-        inputs.viewportHeight = kHeight;
+        inputs.camera = defaultPictureCamera(kWidth, kHeight);
         inputs.estimate = [](int, const float*, const float*, double, const PoseTermination&, float* r,
-                             float* t) {
+                             float* t, PoseSolveTrace*) {
             const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
             std::copy(identity, identity + 9, r);
             t[0] = 10, t[1] = 0, t[2] = 500;

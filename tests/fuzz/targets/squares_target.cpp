@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessivo::fuzz {
 namespace {
@@ -86,7 +87,7 @@ int fuzzSquares(const std::uint8_t* data, std::size_t size) {
 
     const MarkerRegistry& registry = fuzzRegistry();
     int count = -1;
-    const auto detections = detectMarkers(image, registry, count);
+    const auto detections = detectMarkers(image, registry, count, DetectionOptions{false});
     fuzzCheck(detections.has_value(), "detection has the memory it needs");
     fuzzCheck(count == static_cast<int>(detections->size()), "the count is the number of records");
     fuzzCheck(detections->size() <= candidates.size(), "at most one record per candidate");
@@ -95,10 +96,24 @@ int fuzzSquares(const std::uint8_t* data, std::size_t size) {
         fuzzCheck(detection.score > acceptanceScore && detection.score <= 1.0 + 1e-9, "a score in (0.6, 1]");
     }
 
+    // With refinement: sub-pixel corners stay finite and within the frame.
+    int refinedCount = -1;
+    const auto refined = detectMarkers(image, registry, refinedCount, DetectionOptions{true});
+    fuzzCheck(refined.has_value() && refinedCount == static_cast<int>(refined->size()), "refined records counted");
+    for (const MarkerDetection& detection : *refined) {
+        fuzzCheck(detection.markerIndex >= 0 && detection.markerIndex < registry.count(), "a registered index");
+        for (const cv::Point2f& c : detection.corners) {
+            fuzzCheck(std::isfinite(c.x) && std::isfinite(c.y) && c.x >= 0 && c.y >= 0 && c.x <= image.cols &&
+                          c.y <= image.rows,
+                      "refined corners lie in the frame");
+        }
+    }
+
     // Two tracking steps on the same frame: the second steadies against the first one's history.
     DetectionState state;
     for (int step = 0; step < 2; ++step) {
-        fuzzCheck(trackMarkers(state, registry, image) == TrackingOutcome::ok, "a tracking step succeeds");
+        fuzzCheck(trackMarkers(state, registry, image, DetectionOptions{false}) == TrackingOutcome::ok,
+                  "a tracking step succeeds");
         fuzzCheck(state.hasDetectionTable && state.detectionCount == count, "the step publishes every record");
         freeDetectionTable(state);
     }

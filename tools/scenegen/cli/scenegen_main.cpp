@@ -4,6 +4,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +23,12 @@ void usage() {
         "usage: tessivo-scenegen --out DIR [--width W] [--height H] [--frames N] [--marker PICTURE]...\n"
         "                        [--side S] [--blur SIGMA] [--noise SIGMA] [--shadow STRENGTH]\n"
         "                        [--brightness GAIN] [--seed N]\n"
-        "Without --marker two built-in test markers are used. Writes DIR/frame_NNNN.png and\n"
-        "DIR/groundtruth.txt (work-image and display corners, rotation, translation).\n");
+        "                        [--fx F] [--fy F] [--cx X] [--cy Y] [--k1 K] [--k2 K] [--p1 P] [--p2 P] [--k3 K]\n"
+        "Without --marker two built-in test markers are used. Without --fx the camera has a focal\n"
+        "length of 1000 and the principal point at the centre; with it, the camera is fx, fy (default\n"
+        "fx), cx, cy (default the centre; pixels of the picture, top row first) with lens distortion\n"
+        "k1, k2, p1, p2, k3 (default 0). Writes DIR/frame_NNNN.png and DIR/groundtruth.txt (work-image\n"
+        "and display corners as seen through the lens, rotation, translation).\n");
 }
 
 } // namespace
@@ -34,6 +40,10 @@ int main(int argc, char** argv) {
     SceneSpec spec;
     float side = 100.0f;
     std::vector<cv::Mat> pictures;
+    // The calibrated camera's numbers as given; NaN where not given.
+    double fx = NAN, fy = NAN, cx = NAN, cy = NAN;
+    std::array<double, 5> distortion{};
+    const char* const distortionNames[5] = {"--k1", "--k2", "--p1", "--p2", "--k3"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -62,6 +72,17 @@ int main(int argc, char** argv) {
             spec.effects.brightnessGain = std::atof(value);
         } else if (arg == "--seed") {
             spec.backgroundSeed = static_cast<std::uint32_t>(std::atoi(value));
+        } else if (arg == "--fx") {
+            fx = std::atof(value);
+        } else if (arg == "--fy") {
+            fy = std::atof(value);
+        } else if (arg == "--cx") {
+            cx = std::atof(value);
+        } else if (arg == "--cy") {
+            cy = std::atof(value);
+        } else if (const auto named = std::find(std::begin(distortionNames), std::end(distortionNames), arg);
+                   named != std::end(distortionNames)) {
+            distortion[static_cast<std::size_t>(named - std::begin(distortionNames))] = std::atof(value);
         } else if (arg == "--marker") {
             cv::Mat picture = cv::imread(value, cv::IMREAD_COLOR);
             if (picture.empty()) {
@@ -77,6 +98,19 @@ int main(int argc, char** argv) {
     if (outDir.empty() || spec.width < 16 || spec.height < 16 || frames < 1) {
         usage();
         return 2;
+    }
+    if (!std::isnan(fx)) {
+        if (!(fx > 0.0) || (!std::isnan(fy) && !(fy > 0.0))) {
+            usage();
+            return 2;
+        }
+        SceneCamera camera;
+        camera.fx = fx;
+        camera.fy = std::isnan(fy) ? fx : fy;
+        camera.cx = std::isnan(cx) ? spec.width / 2.0 : cx;
+        camera.cy = std::isnan(cy) ? spec.height / 2.0 - 1.0 : cy;
+        camera.distortion = distortion;
+        spec.camera = camera;
     }
     if (pictures.empty()) {
         pictures = {makeTestMarkerPicture(0), makeTestMarkerPicture(1)};
