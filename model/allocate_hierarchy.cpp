@@ -219,8 +219,21 @@ HRESULT CAllocateHierarchy::loadFromFile(const std::string& path) {
     modelDirectory_ = windowsDirectoryPart(resolveWindowsPath("", path));
     Frame* root = nullptr;
     std::shared_ptr<AnimationController> fileController;
-    HRESULT result = loadMeshHierarchyFromAsset(path, *this, &root, &fileController);
+    const HRESULT result = loadMeshHierarchyFromAsset(path, *this, &root, &fileController);
     modelDirectory_.clear();
+    return adoptLoadedHierarchy(path, result, root, fileController);
+}
+
+HRESULT CAllocateHierarchy::loadFromMemory(const void* bytes, std::size_t length) {
+    untextured_ = UntexturedSubsets{};
+    Frame* root = nullptr;
+    std::shared_ptr<AnimationController> fileController;
+    const HRESULT result = loadMeshHierarchyFromMemory(bytes, length, *this, &root, &fileController);
+    return adoptLoadedHierarchy("(a model in memory)", result, root, fileController);
+}
+
+HRESULT CAllocateHierarchy::adoptLoadedHierarchy(const std::string& path, HRESULT result, Frame* root,
+                                                 const std::shared_ptr<AnimationController>& fileController) {
     rootFrame = static_cast<ModelFrame*>(root);
     if (failed(result)) {
         frameDestroy(rootFrame, *this);

@@ -69,6 +69,10 @@ public:
     // On failure the model has no frame tree and no controller, and the loader's code is returned.
     HRESULT loadFromFile(const std::string& path);
 
+    // The same from the plain bytes of a .X file already in memory; material textures are looked
+    // for in the texture directory, relative to the current directory.
+    HRESULT loadFromMemory(const void* bytes, std::size_t length);
+
     // Recomputes every frame's combinedMatrix below rootMatrix (null: none). Returns 0.
     HRESULT computeCombinedMatrices(const Mat4* rootMatrix);
 
@@ -129,6 +133,9 @@ public:
     const UntexturedSubsets& untexturedSubsets() const { return untextured_; }
 
 private:
+    // Takes the tree and controller a hierarchy load of path produced (result: its code).
+    HRESULT adoptLoadedHierarchy(const std::string& path, HRESULT result, Frame* root,
+                                 const std::shared_ptr<AnimationController>& file);
     // The texture a material names, from the texture folder; a path that does not exist here (a
     // folder of the author's machine, a drive letter) is looked for by its file name there and in
     // the model's folder, with a log line. Null when it cannot be loaded.

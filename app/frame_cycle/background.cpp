@@ -3,8 +3,6 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <algorithm>
-
 namespace tessivo {
 
 cv::Mat wrapCameraFrame(const std::uint8_t* pixels, int width, int height) {
@@ -13,7 +11,7 @@ cv::Mat wrapCameraFrame(const std::uint8_t* pixels, int width, int height) {
 
 cv::Mat makeWorkImage(const cv::Mat& cameraFrame, int viewportWidth, int viewportHeight) {
     if (cameraFrame.cols == viewportWidth && cameraFrame.rows == viewportHeight) {
-        return cameraFrame.clone();
+        return cameraFrame;
     }
     cv::Mat work;
     cv::resize(cameraFrame, work, cv::Size(viewportWidth, viewportHeight), 0, 0, cv::INTER_CUBIC);
@@ -78,21 +76,17 @@ cv::Mat composeBackground(const cv::Mat& cameraFrame, int viewportWidth, int vie
     return background;
 }
 
-void fillBgrx(const cv::Mat& picture, int width, int height, std::uint8_t* destination, std::size_t pitch) {
-    const std::size_t step = pitch & ~static_cast<std::size_t>(3);
-    // Never read past the picture, whatever size the caller asks for.
-    const int rows = std::min(height, picture.rows);
-    const int columns = std::min(width, picture.cols);
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* source = picture.ptr<std::uint8_t>(y);
-        std::uint8_t* target = destination + static_cast<std::size_t>(y) * step;
-        for (int x = 0; x < columns; ++x) {
-            target[4 * x + 0] = source[3 * x + 0];
-            target[4 * x + 1] = source[3 * x + 1];
-            target[4 * x + 2] = source[3 * x + 2];
-            target[4 * x + 3] = 0;
-        }
+BackgroundSource backgroundSource(const cv::Mat& cameraFrame, int viewportWidth, int viewportHeight,
+                                  const PictureRect& rect, const UndistortionMaps* maps) {
+    const bool fills = rect.left == 0 && rect.top == 0 && rect.width == viewportWidth && rect.height == viewportHeight;
+    if (fills && !maps) {
+        return {makeWorkImage(cameraFrame, viewportWidth, viewportHeight), true};
     }
+    return {composeBackground(cameraFrame, viewportWidth, viewportHeight, rect, maps), false};
+}
+
+void packBackgroundPixels(const cv::Mat& picture, cv::Mat& rgbx) {
+    cv::cvtColor(picture, rgbx, cv::COLOR_BGR2RGBA);
 }
 
 } // namespace tessivo

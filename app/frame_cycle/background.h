@@ -1,8 +1,9 @@
 #pragma once
 // The per-frame pictures built from the camera frame: the work image that tracking reads (the
-// picture at the size the camera delivers, rows bottom-up) and the background picture at viewport
-// size (flipped, top row first, the picture in its rectangle), packed into 32-bit
-// blue-green-red-unused pixels for the background texture.
+// picture at the size the camera delivers, rows bottom-up) and the picture the background texture
+// is filled from: the camera frame itself (or its resize) where it fills the viewport undistorted,
+// else the composed background at viewport size (top row first, the picture in its rectangle),
+// packed as red-green-blue-unused pixels for the texture.
 #include "app/render/picture_view.h"
 #include "tracking/camera_geometry.h"
 
@@ -16,8 +17,8 @@ namespace tessivo {
 // A header over the camera's buffer (width x height pixels of 3 bytes, rows packed); no copy.
 cv::Mat wrapCameraFrame(const std::uint8_t* pixels, int width, int height);
 
-// The camera frame at width x height: a copy when the sizes match (the work image), else a bicubic
-// resize. A new image owned by the caller.
+// The camera frame at width x height: the camera frame itself when the sizes match (the work image:
+// nothing writes it, and the camera keeps its buffer until the next grab), else a new bicubic resize.
 cv::Mat makeWorkImage(const cv::Mat& cameraFrame, int width, int height);
 
 // The background picture: the work image flipped about the horizontal axis.
@@ -41,8 +42,19 @@ void updateUndistortionMaps(UndistortionMaps& maps, const PictureCamera& camera,
 cv::Mat composeBackground(const cv::Mat& cameraFrame, int viewportWidth, int viewportHeight, const PictureRect& rect,
                           const UndistortionMaps* maps);
 
-// Copies width x height pixels of picture into destination as blue, green, red, 0, advancing the
-// destination by pitch rounded down to a multiple of 4 per row. destination holds height rows.
-void fillBgrx(const cv::Mat& picture, int width, int height, std::uint8_t* destination, std::size_t pitch);
+// The picture the background texture is filled from, viewportWidth x viewportHeight, and whether
+// its rows run bottom-up: the camera frame itself (resized when the sizes differ) where it fills
+// the viewport without lens distortion, so that nothing is flipped or composed; else
+// composeBackground's picture, top row first.
+struct BackgroundSource {
+    cv::Mat picture;
+    bool bottomUp = false;
+};
+BackgroundSource backgroundSource(const cv::Mat& cameraFrame, int viewportWidth, int viewportHeight,
+                                  const PictureRect& rect, const UndistortionMaps* maps);
+
+// Packs a picture's blue-green-red pixels as red, green, blue, unused into rgbx (reallocated only
+// when the size changes), the layout the background texture's storage has.
+void packBackgroundPixels(const cv::Mat& picture, cv::Mat& rgbx);
 
 } // namespace tessivo

@@ -26,15 +26,17 @@
 namespace tessivo {
 namespace {
 
-// The background texture for this frame: the flipped picture as 32-bit blue, green, red, unused.
-GfxTextureRef makeBackgroundTexture(const cv::Mat& background, int width, int height) {
-    // One level: only level 0 is ever filled and the sprite draws it unscaled.
-    GfxTextureRef texture = createTexture(width, height, false);
-    GfxLockedRect locked;
-    if (texture && !failed(lockTexture(*texture, locked))) {
-        fillBgrx(background, width, height, locked.bits, static_cast<std::size_t>(locked.pitch));
-        unlockTexture(*texture);
-    }
+// The background texture for this frame: the session's streamed texture refilled from picture's
+// rows in their order (bottomUp: the sprite turns them upright as it draws), packed in the
+// texture's own layout so the upload is a plain copy.
+GfxTextureRef fillBackgroundTexture(const cv::Mat& picture, bool bottomUp) {
+    static cv::Mat pixels; // one buffer for the run: no allocation per frame
+    GfxTextureRef texture = sessionBackgroundTexture(picture.cols, picture.rows);
+    if (!texture)
+        return texture;
+    packBackgroundPixels(picture, pixels);
+    if (failed(updateStreamedTexture(*texture, pixels.data, pixels.step[0], bottomUp)))
+        texture.reset();
     return texture;
 }
 
@@ -110,7 +112,7 @@ GfxTextureRef showTracking(const cv::Mat& work, const PictureRect& pictureRect, 
     drawTrackingView(picture, observation);
     cv::Mat bottomUp;
     cv::flip(picture, bottomUp, 0);
-    return makeBackgroundTexture(composeBackground(bottomUp, width, height, pictureRect, nullptr), width, height);
+    return fillBackgroundTexture(composeBackground(bottomUp, width, height, pictureRect, nullptr), false);
 }
 
 } // namespace
@@ -143,10 +145,9 @@ int runFrame(lua_State* state, float focalLength, float elapsedSeconds) {
         if (undistort) {
             updateUndistortionMaps(backgroundMaps, cameraModel, pictureRect.width, pictureRect.height);
         }
-        backgroundTexture = makeBackgroundTexture(
-            composeBackground(cameraFrame, viewport.width, viewport.height, pictureRect,
-                              undistort ? &backgroundMaps : nullptr),
-            viewport.width, viewport.height);
+        const BackgroundSource source = backgroundSource(cameraFrame, viewport.width, viewport.height, pictureRect,
+                                                         undistort ? &backgroundMaps : nullptr);
+        backgroundTexture = fillBackgroundTexture(source.picture, source.bottomUp);
         markPhase(timer, FramePhase::texture);
         if (trackMarkers(work) == TrackingOutcome::detectionError) {
             // Outside any protected call on purpose: the process ends through Lua's panic path.

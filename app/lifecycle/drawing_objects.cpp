@@ -17,6 +17,7 @@ struct DrawingObjects {
     std::unique_ptr<GfxEffect> figureEffect;
     ShadowTargets shadowTargets;
     bool shadowTargetsMade = false;
+    GfxTextureRef backgroundTexture; // the camera background, refilled every frame
 };
 
 DrawingObjects objects;
@@ -45,6 +46,7 @@ bool createDrawingObjects(const Device& device) {
 }
 
 void releaseDrawingObjects() {
+    objects.backgroundTexture.reset();
     if (objects.spriteLoaded) {
         unloadSprite(objects.sprite);
         objects.spriteLoaded = false;
@@ -76,6 +78,7 @@ void restoreDrawingObjects(const Device& device) {
 }
 
 void loseDrawingObjects() {
+    objects.backgroundTexture.reset();
     if (objects.spriteLoaded) {
         spriteOnLostDevice(objects.sprite);
     }
@@ -98,6 +101,15 @@ GfxSprite* sessionSprite() {
 
 GfxEffect* sessionFigureEffect() {
     return objects.figureEffect.get();
+}
+
+GfxTextureRef sessionBackgroundTexture(int width, int height) {
+    if (!objects.deviceLoaded)
+        return nullptr;
+    const GfxTextureRef& kept = objects.backgroundTexture;
+    if (!kept || kept->width != width || kept->height != height)
+        objects.backgroundTexture = createStreamedTexture(width, height);
+    return objects.backgroundTexture;
 }
 
 const ShadowTargets* sessionShadowTargets() {

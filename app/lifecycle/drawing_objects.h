@@ -34,6 +34,11 @@ GfxSprite* sessionSprite();
 // The figure effect, or null (devices without shader 2.0, or when it could not be built).
 GfxEffect* sessionFigureEffect();
 
+// The streamed texture the camera background is drawn from, width x height, kept from frame to
+// frame while the size stays (a new one when it changes; released with the device objects). Null
+// while no session holds a device.
+GfxTextureRef sessionBackgroundTexture(int width, int height);
+
 // The shadow map and its depth surface, or null while the device is lost or they failed.
 const ShadowTargets* sessionShadowTargets();
 

@@ -1,6 +1,9 @@
 // The picture work of one frame at common capture sizes: the kit's conversion of a decoded frame to
 // bottom-up BGR, the work image (copy at the same size, bicubic resize otherwise), the vertical flip
-// for display and the fill of a 32-bit blue-green-red-unused texture image.
+// for display and the fill of a 32-bit blue-green-red-unused texture image. The viewer now does
+// only the kit's conversion and, at a different window size, the resize: at equal sizes the work
+// image is the camera buffer, and the GL upload takes its 3-byte rows as they are (the sprite
+// turns them upright), so the copy, flip and fill timed here are the costs it no longer pays.
 #include "platform/capture/picture_layout.h"
 
 #include <benchmark/benchmark.h>

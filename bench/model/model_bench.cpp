@@ -1,5 +1,7 @@
 // Model loading (time and peak heap) and drawing of one skinned figure per technique.
 // Run: build/bench/model/model_bench (drawing needs a display, e.g. under xvfb-run).
+#include "assets/asset_reader.h"
+#include "bench/support/bench_models.h"
 #include "model/allocate_hierarchy.h"
 #include "model/effect/figure_effect.h"
 #include "platform/gfx/device.h"
@@ -58,25 +60,51 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace tessivo {
 namespace {
 
-const std::filesystem::path models = std::filesystem::path(TESSIVO_SHARED_DIR) / "testdata" / "models";
+namespace fs = std::filesystem;
 
-// An enciphered copy of a shared file in a temp folder (kept for the run, removed at exit).
-std::string encipheredCopy(const std::string& relative) {
+const fs::path models = fs::path(TESSIVO_SHARED_DIR) / "testdata" / "models";
+
+// The run's folder of enciphered copies, removed at exit.
+const fs::path& benchFolder() {
     static const test::TempFolder folder;
-    const std::filesystem::path target = folder / relative;
-    if (!std::filesystem::exists(target)) {
+    return folder.path();
+}
+
+void writeEnciphered(const fs::path& target, const std::vector<unsigned char>& bytes) {
+    test::writeEncipheredAsset(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// An enciphered copy of a shared file in the temp folder (kept for the run); empty when the
+// optional shared folder lacks it.
+std::string encipheredCopy(const std::string& relative) {
+    const fs::path target = benchFolder() / relative;
+    if (!fs::exists(target)) {
         std::ifstream in(models / relative, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        test::writeEncipheredAsset(target, bytes);
+        if (!in) {
+            return {};
+        }
+        writeEnciphered(target, std::vector<unsigned char>((std::istreambuf_iterator<char>(in)),
+                                                           std::istreambuf_iterator<char>()));
     }
     return target.string();
 }
 
-void loadModel(benchmark::State& state, const std::string& relative) {
-    const std::string path = encipheredCopy(relative);
-    if (relative == "dxsdk/tiny_4anim.x") {
-        encipheredCopy("dxsdk/Tiny/Tiny_skin.dds");
+// The generated figure of the size of tiny_4anim.x, enciphered with its texture, in an encoding.
+std::string generatedFigure(const char* encoding) {
+    const fs::path target = benchFolder() / "generated" / (std::string("figure_") + encoding + ".x");
+    if (!fs::exists(target)) {
+        const modelgen::GeneratedFigure figure = modelgen::generateFigure(benchmodels::tinySizedSpec());
+        const std::vector<std::uint8_t> bytes = benchmodels::encodeNamed(figure.model, encoding);
+        writeEnciphered(target, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        for (const auto& texture : figure.textures) {
+            writeEnciphered(target.parent_path() / texture.name,
+                            std::vector<unsigned char>(texture.bytes.begin(), texture.bytes.end()));
+        }
     }
+    return target.string();
+}
+
+void loadFile(benchmark::State& state, const std::string& path) {
     long long peak = 0;
     for (auto _ : state) {
         const long long before = heldBytes.load();
@@ -90,16 +118,33 @@ void loadModel(benchmark::State& state, const std::string& relative) {
         benchmark::DoNotOptimize(model.rootFrame);
     }
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
-    state.counters["file_MB"] =
-        static_cast<double>(std::filesystem::file_size(models / relative)) / (1024.0 * 1024.0);
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
 }
 
-BENCHMARK_CAPTURE(loadModel, tiny_4anim, std::string("dxsdk/tiny_4anim.x"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(loadModel, bat_compressed, std::string("dxsdk/bat.x"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(loadModel, bat_binary, std::string("dxsdk/bat_bin.x"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(loadModel, Testwuson, std::string("assimp/Testwuson.X"))->Unit(benchmark::kMillisecond);
+void loadGenerated(benchmark::State& state, const char* encoding) {
+    loadFile(state, generatedFigure(encoding));
+}
 
-// One skinned figure (tiny_4anim, animated one step per frame) drawn per technique on a hidden
+void loadShared(benchmark::State& state, const std::string& relative) {
+    const std::string path = encipheredCopy(relative);
+    if (path.empty()) {
+        state.SkipWithError(("the optional shared folder ../shared/testdata/models lacks " + relative).c_str());
+        return;
+    }
+    if (relative == "dxsdk/tiny_4anim.x") {
+        encipheredCopy("dxsdk/Tiny/Tiny_skin.dds");
+    }
+    loadFile(state, path);
+}
+
+BENCHMARK_CAPTURE(loadGenerated, tiny_sized_text, "text")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadGenerated, tiny_sized_binary, "binary")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadShared, tiny_4anim, std::string("dxsdk/tiny_4anim.x"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadShared, bat_compressed, std::string("dxsdk/bat.x"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadShared, bat_binary, std::string("dxsdk/bat_bin.x"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadShared, Testwuson, std::string("assimp/Testwuson.X"))->Unit(benchmark::kMillisecond);
+
+// One skinned figure (the generated one of tiny_4anim.x's size, animated one step per frame) drawn per technique on a hidden
 // 640 x 480 window; glFinish makes each iteration include the rendering.
 void drawFigure(benchmark::State& state, const std::string& technique) {
     if (!std::getenv("DISPLAY")) {
@@ -117,11 +162,11 @@ void drawFigure(benchmark::State& state, const std::string& technique) {
     {
         std::unique_ptr<GfxEffect> effect;
         createFigureEffect(device, effect);
-        encipheredCopy("dxsdk/Tiny/Tiny_skin.dds");
         CAllocateHierarchy model;
-        model.loadFromFile(encipheredCopy("dxsdk/tiny_4anim.x"));
+        model.loadFromFile(generatedFigure("binary"));
         model.selectAnimationSet(0, playLoop);
-        const Mat4 view = matrixLookAtLH(Vec3{0, 0, -450}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
+        // The figure is 100 units tall along y, standing on the origin.
+        const Mat4 view = matrixLookAtLH(Vec3{0, 50, -180}, Vec3{0, 50, 0}, Vec3{0, 1, 0});
         const Mat4 projection = matrixPerspectiveFovLH(0.8f, 640.0f / 480.0f, 1.0f, 2000.0f);
         setTransform(device, GfxTransform::View, view);
         setTransform(device, GfxTransform::Projection, projection);
@@ -132,7 +177,7 @@ void drawFigure(benchmark::State& state, const std::string& technique) {
             effect->setMatrix("g_mShadowViewProjection", matrixMultiply(view, projection));
             effect->setTechnique(technique == "plain" ? "RenderScene" : technique);
         }
-        const Mat4 world = matrixRotationX(-1.5708f);
+        const Mat4 world = matrixIdentity();
         for (auto _ : state) {
             model.stepAnimation(1.0 / 60.0);
             model.computeCombinedMatrices(&world);

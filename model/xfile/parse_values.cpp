@@ -66,6 +66,10 @@ std::uint64_t materialCost(const XMaterial& material) {
 }
 
 void skipSeparators(ParseContext& context) {
+    const TokenReader& tokens = context.tokens;
+    if (tokens.binary && tokens.listLeft > 0 && !tokens.hasPeeked) {
+        return; // inside a binary list: the next token is its next number, never a separator
+    }
     for (;;) {
         const TokenKind kind = peekToken(context.tokens).kind;
         if (kind != TokenKind::Comma && kind != TokenKind::Semicolon) {

@@ -1,5 +1,6 @@
 #include "model/xfile/tokens.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -35,9 +36,21 @@ bool isSpace(std::uint8_t c) {
     return c <= ' ';
 }
 
-// Characters that end a word in the text encoding.
+// Characters that end a word in the text encoding: spaces and controls, and {},;"<>()[] (a table,
+// since every byte of every word is tested).
+constexpr std::array<bool, 256> wordEnds = [] {
+    std::array<bool, 256> ends{};
+    for (int c = 0; c <= ' '; ++c) {
+        ends[c] = true;
+    }
+    for (const char c : std::string_view("{},;\"<>()[]")) {
+        ends[static_cast<unsigned char>(c)] = true;
+    }
+    return ends;
+}();
+
 bool endsWord(std::uint8_t c) {
-    return isSpace(c) || std::strchr("{},;\"<>()[]", c) != nullptr;
+    return wordEnds[c];
 }
 
 // A word that reads fully as a number becomes an Integer or Float; anything else is a Name.

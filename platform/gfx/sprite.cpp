@@ -5,16 +5,18 @@
 namespace tessivo {
 namespace {
 
-// u_rect: the quad's left, top, right, bottom in GL clip coordinates; uv 0 at the picture's top.
+// u_rect: the quad's left, top, right, bottom in GL clip coordinates; v 0 at the picture's top, or
+// at its bottom for a texture stored bottom row first (u_bottomUp 1), which so shows upright.
 const char* kVertexShader = R"(
 in vec2 a_position;
 uniform vec4 u_rect;
 uniform float u_depth;
+uniform float u_bottomUp;
 out vec2 v_uv;
 void main() {
     vec2 corner = vec2(mix(u_rect.x, u_rect.z, a_position.x), mix(u_rect.y, u_rect.w, a_position.y));
     gl_Position = tessivoClipPosition(vec4(corner, u_depth, 1.0));
-    v_uv = a_position;
+    v_uv = vec2(a_position.x, u_bottomUp > 0.5 ? 1.0 - a_position.y : a_position.y);
 }
 )";
 
@@ -39,6 +41,7 @@ HRESULT loadSprite(GfxDevice& device, GfxSprite& sprite) {
         return E_FAIL;
     sprite.rectLocation = glGetUniformLocation(sprite.program, "u_rect");
     sprite.depthLocation = glGetUniformLocation(sprite.program, "u_depth");
+    sprite.bottomUpLocation = glGetUniformLocation(sprite.program, "u_bottomUp");
     sprite.colourLocation = glGetUniformLocation(sprite.program, "u_colour");
     sprite.textureLocation = glGetUniformLocation(sprite.program, "u_texture");
     const float corners[8] = {0, 0, 1, 0, 0, 1, 1, 1};
@@ -92,6 +95,7 @@ HRESULT spriteDraw(GfxSprite& sprite, GfxTexture& texture, Vec3 position, std::u
     glUseProgram(sprite.program);
     glUniform4f(sprite.rectLocation, left, top, right, bottom);
     glUniform1f(sprite.depthLocation, position.z);
+    glUniform1f(sprite.bottomUpLocation, texture.rowsBottomUp ? 1.0f : 0.0f);
     glUniform4f(sprite.colourLocation, static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f,
                 static_cast<float>((colour >> 24) & 0xFF) / 255.0f);

@@ -20,6 +20,7 @@ struct GfxSprite {
     GLuint vertexBuffer = 0;
     GLint rectLocation = -1;
     GLint depthLocation = -1;
+    GLint bottomUpLocation = -1;
     GLint colourLocation = -1;
     GLint textureLocation = -1;
     bool begun = false;

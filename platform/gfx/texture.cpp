@@ -17,12 +17,28 @@ GfxTextureRef makeBgraTexture(int width, int height, bool fullMipChain) {
     return texture;
 }
 
+// A one-level texture record with no CPU pixels; null for a non-positive size.
+GfxTextureRef makeTextureWithoutPixels(int width, int height) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto texture = std::make_shared<GfxTexture>();
+    texture->width = width;
+    texture->height = height;
+    return texture;
+}
+
 void uploadTexture(GfxTexture& texture) {
     glBindTexture(GL_TEXTURE_2D, texture.glName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture.levels - 1);
     if (texture.format == GfxTextureFormat::R32F) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, texture.width, texture.height, 0, GL_RED, GL_FLOAT, nullptr);
+    } else if (texture.streamed) {
+        // Storage only, in the byte order updates come in (the driver picks its layout from the
+        // format given here); updateStreamedTexture fills it. The 4th byte of a texel reads as 0.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ZERO);
     } else {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -86,14 +102,33 @@ HRESULT createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t len
 }
 
 GfxTextureRef createRenderTargetTexture(int width, int height) {
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    auto texture = std::make_shared<GfxTexture>();
-    texture->width = width;
-    texture->height = height;
-    texture->format = GfxTextureFormat::R32F;
-    texture->renderTarget = true;
+    GfxTextureRef texture = makeTextureWithoutPixels(width, height);
+    if (texture) {
+        texture->format = GfxTextureFormat::R32F;
+        texture->renderTarget = true;
+    }
     return texture;
+}
+
+GfxTextureRef createStreamedTexture(int width, int height) {
+    GfxTextureRef texture = makeTextureWithoutPixels(width, height);
+    if (texture)
+        texture->streamed = true;
+    return texture;
+}
+
+HRESULT updateStreamedTexture(GfxTexture& texture, const std::uint8_t* rgbx, std::size_t stride,
+                                bool bottomUp) {
+    if (!texture.streamed || rgbx == nullptr || stride < static_cast<std::size_t>(texture.width) * 4 ||
+        stride % 4 != 0)
+        return E_FAIL;
+    glBindTexture(GL_TEXTURE_2D, textureGlName(texture));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(stride / 4));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE, rgbx);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    texture.rowsBottomUp = bottomUp;
+    return S_OK;
 }
 
 HRESULT lockTexture(GfxTexture& texture, GfxLockedRect& out) {

@@ -29,6 +29,10 @@ struct GfxTexture {
     std::vector<std::uint8_t> pixels; // level 0, width * 4 bytes per row, top row first
     bool locked = false;
     bool dirty = true; // the CPU pixels changed since the last upload
+    // Streamed: no CPU pixels; every update goes straight from the caller's red-green-blue-unused
+    // rows into the GL texture, whose storage keeps its size and format. Alpha reads 0.
+    bool streamed = false;
+    bool rowsBottomUp = false; // level 0's first row is the bottom of the picture (drawing turns it)
     GLuint glName = 0; // 0 until first use
 
     GfxTexture() = default;
@@ -65,6 +69,16 @@ HRESULT createTextureFromFileInMemory(const std::uint8_t* bytes, std::size_t len
 
 // A new one-level single-channel 32-bit float texture to render into (the shadow map).
 GfxTextureRef createRenderTargetTexture(int width, int height);
+
+// A new one-level width x height texture for a picture replaced every frame (the camera
+// background): see updateStreamedTexture. Null for a non-positive size. Any thread.
+GfxTextureRef createStreamedTexture(int width, int height);
+
+// Replaces all of a streamed texture's level 0 with width x height pixels of 4 bytes (red, green,
+// blue, unused: the layout of the texture's storage, so the transfer is a plain copy) whose rows lie
+// `stride` bytes apart, the bottom row first when bottomUp. GL thread only.
+HRESULT updateStreamedTexture(GfxTexture& texture, const std::uint8_t* rgbx, std::size_t stride,
+                                bool bottomUp);
 
 // Locks level 0 for writing. Fails for render targets and textures already locked.
 HRESULT lockTexture(GfxTexture& texture, GfxLockedRect& out);

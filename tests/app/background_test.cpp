@@ -21,17 +21,18 @@ std::vector<std::uint8_t> cameraBuffer(int width, int height) {
     return pixels;
 }
 
-TEST(Background, CameraFrameWrapsTheBufferAndWorkImageCopiesIt) {
+TEST(Background, WorkImageAtTheCameraSizeIsTheCameraBufferItself) {
     std::vector<std::uint8_t> pixels = cameraBuffer(8, 6);
     const cv::Mat frame = wrapCameraFrame(pixels.data(), 8, 6);
     EXPECT_EQ(frame.data, pixels.data());
     const cv::Mat work = makeWorkImage(frame, 8, 6);
-    EXPECT_NE(work.data, pixels.data());
-    pixels[0] = 77; // the camera refills its buffer: the frame's work image must not change
-    EXPECT_EQ(work.at<cv::Vec3b>(0, 0)[0], 0);
+    EXPECT_EQ(work.data, pixels.data()); // no copy: nothing writes the work image
+    EXPECT_EQ(work.step[0], 8u * 3u);
 }
 
-TEST(Background, FlippedPictureHasTheTopFirstAtEverySize) {
+// At every viewport size the work image keeps the camera's row order (bottom-up) for tracking and
+// for the background texture, which the sprite turns upright.
+TEST(Background, WorkImageKeepsTheCameraRowOrderAtEverySize) {
     struct Case {
         int viewportWidth;
         int viewportHeight;
@@ -43,39 +44,33 @@ TEST(Background, FlippedPictureHasTheTopFirstAtEverySize) {
         const cv::Mat work = makeWorkImage(frame, c.viewportWidth, c.viewportHeight);
         ASSERT_EQ(work.cols, c.viewportWidth);
         ASSERT_EQ(work.rows, c.viewportHeight);
-        const cv::Mat background = makeBackgroundPicture(work);
-        ASSERT_EQ(background.size(), work.size());
-        const cv::Vec3b top = background.at<cv::Vec3b>(0, c.viewportWidth / 2);
-        const cv::Vec3b bottom = background.at<cv::Vec3b>(c.viewportHeight - 1, c.viewportWidth / 2);
-        EXPECT_GT(top[2], 200) << c.viewportWidth;
-        EXPECT_LT(top[1], 60) << c.viewportWidth;
-        EXPECT_GT(bottom[1], 200) << c.viewportWidth;
-        EXPECT_LT(bottom[2], 60) << c.viewportWidth;
-        // The work image keeps the camera's row order for tracking.
-        EXPECT_EQ(work.at<cv::Vec3b>(0, 0), bottom);
+        const cv::Vec3b first = work.at<cv::Vec3b>(0, c.viewportWidth / 2);
+        const cv::Vec3b last = work.at<cv::Vec3b>(c.viewportHeight - 1, c.viewportWidth / 2);
+        EXPECT_GT(first[1], 200) << c.viewportWidth; // bottom: green
+        EXPECT_LT(first[2], 60) << c.viewportWidth;
+        EXPECT_GT(last[2], 200) << c.viewportWidth; // top: red
+        EXPECT_LT(last[1], 60) << c.viewportWidth;
     }
 }
 
-TEST(Background, FillWritesBgrxRowsAtThePitchRoundedDownToFour) {
-    cv::Mat picture(2, 3, CV_8UC3);
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 3; ++x) {
-            picture.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(10 * y + x), 100, 200);
-        }
-    }
-    const std::size_t pitch = 15; // rounded down: rows start 12 bytes apart
-    std::vector<std::uint8_t> texture(12 * 2 + 8, 0xEE);
-    fillBgrx(picture, 3, 2, texture.data(), pitch);
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 3; ++x) {
-            const std::uint8_t* p = texture.data() + 12 * y + 4 * x;
-            EXPECT_EQ(p[0], 10 * y + x);
-            EXPECT_EQ(p[1], 100);
-            EXPECT_EQ(p[2], 200);
-            EXPECT_EQ(p[3], 0);
-        }
-    }
-    EXPECT_EQ(texture[24], 0xEE); // nothing written past the last row
+// The background texture's pixels: red, green, blue, then a fourth byte, rows in the work image's
+// order; the buffer is reused while the size stays.
+TEST(Background, PackedPixelsAreRedGreenBlueInTheWorkImageRowOrder) {
+    std::vector<std::uint8_t> pixels = cameraBuffer(8, 6);
+    pixels[3 * 9 + 0] = 10; // row 1, column 1: blue 10, green 20, red 30
+    pixels[3 * 9 + 1] = 20;
+    pixels[3 * 9 + 2] = 30;
+    const cv::Mat work = makeWorkImage(wrapCameraFrame(pixels.data(), 8, 6), 8, 6);
+    cv::Mat rgbx;
+    packBackgroundPixels(work, rgbx);
+    ASSERT_EQ(rgbx.type(), CV_8UC4);
+    ASSERT_EQ(rgbx.size(), work.size());
+    EXPECT_EQ(rgbx.at<cv::Vec4b>(1, 1), cv::Vec4b(30, 20, 10, 255));
+    EXPECT_EQ(rgbx.at<cv::Vec4b>(0, 0), cv::Vec4b(0, 255, 0, 255)); // bottom row first: green
+    EXPECT_EQ(rgbx.at<cv::Vec4b>(5, 0), cv::Vec4b(255, 0, 0, 255)); // top row last: red
+    const std::uint8_t* buffer = rgbx.data;
+    packBackgroundPixels(work, rgbx);
+    EXPECT_EQ(rgbx.data, buffer);
 }
 
 } // namespace
@@ -94,6 +89,23 @@ TEST(Background, FullScreenPictureStandsInItsRectangleWithBlackBars) {
     EXPECT_EQ(cv::countNonZero(background(cv::Rect(12, 0, 4, 6)).reshape(1)), 0);
     EXPECT_EQ(background.at<cv::Vec3b>(0, 6), cv::Vec3b(0, 0, 255));  // the picture's top row: red
     EXPECT_EQ(background.at<cv::Vec3b>(5, 6), cv::Vec3b(0, 255, 0));  // its bottom row: green
+}
+
+// Where the picture fills the viewport undistorted, the texture is filled from the camera's own rows
+// (bottom-up, no copy at the same size); a picture in a smaller rectangle comes composed, top first.
+TEST(Background, SourceIsTheCameraFrameWhereItFillsTheViewport) {
+    std::vector<std::uint8_t> pixels = cameraBuffer(8, 6);
+    const cv::Mat frame = wrapCameraFrame(pixels.data(), 8, 6);
+    const BackgroundSource same = backgroundSource(frame, 8, 6, PictureRect{0, 0, 8, 6}, nullptr);
+    EXPECT_TRUE(same.bottomUp);
+    EXPECT_EQ(same.picture.data, pixels.data());
+    const BackgroundSource larger = backgroundSource(frame, 16, 12, PictureRect{0, 0, 16, 12}, nullptr);
+    EXPECT_TRUE(larger.bottomUp);
+    EXPECT_EQ(larger.picture.size(), cv::Size(16, 12));
+    EXPECT_GT(larger.picture.at<cv::Vec3b>(0, 8)[1], 200); // first row: the picture's bottom, green
+    const BackgroundSource boxed = backgroundSource(frame, 16, 6, PictureRect{4, 0, 8, 6}, nullptr);
+    EXPECT_FALSE(boxed.bottomUp);
+    EXPECT_EQ(boxed.picture.at<cv::Vec3b>(0, 6), cv::Vec3b(0, 0, 255)); // first row: the top, red
 }
 
 TEST(Background, LensDistortionIsTakenOutOfThePicture) {
