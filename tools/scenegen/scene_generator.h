@@ -103,7 +103,7 @@ SceneFrame renderScene(const SceneSpec& spec);
 // The ground truth of one marker without rendering.
 MarkerTruth markerTruth(const SceneMarker& marker, int width, int height, double focalLength);
 
-// The same for the spec's camera (its distortion included in the corners).
+// The same for the camera of a SceneSpec (its distortion included in the corners).
 MarkerTruth markerTruth(const SceneMarker& marker, const SceneSpec& spec);
 
 // A textured background (smooth blobs, stripes and speckles in mid-tones), CV_8UC3, displayed order.
