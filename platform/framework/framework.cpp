@@ -2,6 +2,7 @@
 
 #include "platform/framework/frame_recorder.h"
 #include "platform/framework/gl_device.h"
+#include "platform/framework/sanitizer_driver_pin.h"
 #include "platform/message_box/message_box.h"
 #include "platform/stamp/stamp_drawing.h"
 #include "platform/stamp/stamp_queue.h"
@@ -421,6 +422,7 @@ bool createDevice(int adapter, bool windowed, int suggestedWidth, int suggestedH
         return false;
     }
     SDL_GL_MakeCurrent(state.window, state.context);
+    keepGlDriverLoadedForLeakCheck();
     const DeviceCaps caps = gl_device::queryCapsAndSetDepthRange();
     if (acceptable && !acceptable(caps, PixelFormat::x8r8g8b8, PixelFormat::a8r8g8b8, state.settings.windowed,
                                   userContext)) {

@@ -85,6 +85,12 @@ RunningProcess startTessivo(const std::string& workingDirectory, const std::vect
     }
     // No sound card is needed: the dummy audio driver, unless the caller names another one.
     std::vector<std::string> extras{"SDL_AUDIODRIVER=dummy"};
+#if defined(__SANITIZE_ADDRESS__)
+    // llvmpipe then draws on the viewer's own thread. Its rasterizer threads, still winding down
+    // while the leak checker stops the process at exit, crashed the checker's tracer in about one
+    // run in four under load ("Tracer caught signal 11"); without them, none in 16.
+    extras.emplace_back("LP_NUM_THREADS=0");
+#endif
     extras.insert(extras.end(), extraEnvironment.begin(), extraEnvironment.end());
     for (const auto& extra : extras) {
         const std::string name = extra.substr(0, extra.find('=') + 1);
@@ -156,7 +162,16 @@ RunResult waitTessivo(RunningProcess& process, double timeoutSeconds) {
 RunResult runTessivo(const std::string& workingDirectory, const std::vector<std::string>& args,
                      double timeoutSeconds, const std::vector<std::string>& extraEnvironment) {
     RunningProcess process = startTessivo(workingDirectory, args, extraEnvironment);
-    return waitTessivo(process, timeoutSeconds);
+    RunResult result = waitTessivo(process, timeoutSeconds);
+    // Under load the leak checker's own tracer now and then crashes while it stops the viewer at
+    // exit (a few runs in a hundred). Such a run says nothing about the viewer: it runs once more.
+    // A leak it reports, or any other failure, stands.
+    if (result.err.find("LeakSanitizer has encountered a fatal error") != std::string::npos) {
+        std::fprintf(stderr, "runTessivo: the leak checker itself failed at exit; running the viewer once more\n");
+        process = startTessivo(workingDirectory, args, extraEnvironment);
+        result = waitTessivo(process, timeoutSeconds);
+    }
+    return result;
 }
 
 WindowInfo findWindowOfProcess(pid_t pid, const std::string& title, double timeoutSeconds) {
