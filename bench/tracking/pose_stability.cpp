@@ -3,6 +3,7 @@
 // real tracking step and figure binding, with stablePoses on and off) against OpenCV's ArUco corners
 // (default and CORNER_REFINE_SUBPIX) with cv::solvePnP SOLVEPNP_IPPE_SQUARE, on the same frames.
 // The last line is "summary stability flips=N aruco_flips=M jitter_ratio=J lag_frames=L".
+#include "bench/tracking/aruco_markers.h"
 #include "figure/binding.h"
 #include "figure/figure_list.h"
 #include "tools/scenegen/scene_generator.h"
@@ -32,16 +33,8 @@ constexpr double pi = 3.14159265358979323846;
 // A pose further than this from the truth counts as a flip.
 constexpr double flipDegrees = 20.0;
 
-cv::Ptr<cv::aruco::Dictionary> dictionary() {
-    static cv::Ptr<cv::aruco::Dictionary> d = cv::aruco::getPredefinedDictionary(cv::aruco::DICT_6X6_250);
-    return d;
-}
-
 cv::Mat markerPicture() {
-    cv::Mat grey, bgr;
-    cv::aruco::drawMarker(dictionary(), 0, 64, grey, 1);
-    cv::cvtColor(grey, bgr, cv::COLOR_GRAY2BGR);
-    return bgr;
+    return bench::arucoPicture(0);
 }
 
 // One frame of a sequence: the marker's pose and the picture effects.
@@ -132,7 +125,7 @@ public:
     PoseResult track(const scenegen::SceneFrame& frame, bool) const {
         std::vector<std::vector<cv::Point2f>> corners, rejected;
         std::vector<int> ids;
-        cv::aruco::detectMarkers(frame.displayImage, dictionary(), corners, ids, parameters_, rejected);
+        cv::aruco::detectMarkers(frame.displayImage, bench::arucoDictionary(), corners, ids, parameters_, rejected);
         for (std::size_t i = 0; i < ids.size(); ++i) {
             if (ids[i] != 0) {
                 continue;

@@ -5,6 +5,7 @@
 // "summary accuracy corner_ratio=A rotation_ratio=R rate_margin=M clean_corner_px=C" and
 // "summary 640x480 markers=8 ratio=R ours_rate=A aruco_rate=B". With the environment variable
 // TESSIVO_BENCH_REACH_ONLY set, only the reach and accuracy table is printed.
+#include "bench/tracking/aruco_markers.h"
 #include "tools/scenegen/scene_generator.h"
 #include "tracking/marker_identification.h"
 #include "tracking/pose_estimation.h"
@@ -24,25 +25,14 @@
 namespace {
 
 using namespace tessivo;
+using bench::arucoDictionary;
+using bench::arucoPicture;
 using Clock = std::chrono::steady_clock;
 
 constexpr double focal = 1000.0;
 constexpr int visibleMarkers = 8;
 // Frames per condition of the reach and accuracy table.
 constexpr int accuracyFrames = 12;
-
-cv::Ptr<cv::aruco::Dictionary> dictionary() {
-    static cv::Ptr<cv::aruco::Dictionary> d = cv::aruco::getPredefinedDictionary(cv::aruco::DICT_6X6_250);
-    return d;
-}
-
-cv::Mat arucoPicture(int id) {
-    cv::Mat grey;
-    cv::aruco::drawMarker(dictionary(), id, 64, grey, 1);
-    cv::Mat bgr;
-    cv::cvtColor(grey, bgr, cv::COLOR_GRAY2BGR);
-    return bgr;
-}
 
 MarkerRegistry registryOfArucoMarkers(int count) {
     MarkerRegistry registry;
@@ -252,7 +242,7 @@ void compare(int width, int height, const Level& level, const MarkerRegistry& re
                 trackMarkers(state, registry, frame.workImage);
             });
             const double arucoTime = timeSeconds([&] {
-                cv::aruco::detectMarkers(frame.displayImage, dictionary(), corners, ids, parameters,
+                cv::aruco::detectMarkers(frame.displayImage, arucoDictionary(), corners, ids, parameters,
                                          rejected);
             });
             if (r > 0) { // the first run warms caches and thread pools
@@ -399,7 +389,7 @@ std::vector<Found> detect(Detector detector, const scenegen::SceneFrame& frame, 
     std::vector<std::vector<cv::Point2f>> corners, rejected;
     std::vector<int> ids;
     seconds = timeSeconds([&] {
-        cv::aruco::detectMarkers(frame.displayImage, dictionary(), corners, ids,
+        cv::aruco::detectMarkers(frame.displayImage, arucoDictionary(), corners, ids,
                                  detector == arucoDefault ? defaults : subpix, rejected);
     });
     std::vector<Found> found = arucoDetections(corners, ids);
