@@ -58,10 +58,16 @@ HRESULT registerAnimationSRTKeys(KeyframedAnimationSet& set, AnimationKeys keys)
     if ((set.capacity != 0 && set.animations.size() >= set.capacity) || findAnimation(set, keys.name) >= 0) {
         return E_FAIL;
     }
-    auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
-    std::stable_sort(keys.scaleKeys.begin(), keys.scaleKeys.end(), byTime);
-    std::stable_sort(keys.rotationKeys.begin(), keys.rotationKeys.end(), byTime);
-    std::stable_sort(keys.translationKeys.begin(), keys.translationKeys.end(), byTime);
+    // Files list keys in time order; sorting is only needed (and its buffer only paid for) when not.
+    auto sortByTime = [](auto& list) {
+        auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
+        if (!std::is_sorted(list.begin(), list.end(), byTime)) {
+            std::stable_sort(list.begin(), list.end(), byTime);
+        }
+    };
+    sortByTime(keys.scaleKeys);
+    sortByTime(keys.rotationKeys);
+    sortByTime(keys.translationKeys);
     set.animations.push_back(std::move(keys));
     return S_OK;
 }

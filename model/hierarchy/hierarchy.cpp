@@ -3,10 +3,8 @@
 #include "model/xfile/xfile.h"
 
 #include <algorithm>
-#include <map>
 #include <new>
 #include <set>
-#include <unordered_map>
 
 namespace tessivo {
 
@@ -15,28 +13,6 @@ namespace {
 constexpr int maxFrameDepth = 4096;
 constexpr std::uint32_t loadedControllerTracks = 2;
 constexpr std::uint32_t loadedControllerEvents = 30;
-
-Vec4 opaque(Vec3 c) {
-    return Vec4{c.x, c.y, c.z, 1.0f};
-}
-
-Material toMaterial(const xfile::XMaterial& m) {
-    Material out;
-    out.diffuse = m.faceColor;
-    out.specular = opaque(m.specularColor);
-    out.emissive = opaque(m.emissiveColor);
-    out.power = m.power;
-    out.textureFilename = m.textureFilename;
-    return out;
-}
-
-// Material index of polygon p: the list may be shorter than the faces (the last entry repeats).
-std::uint32_t polygonMaterial(const xfile::XMesh& source, std::size_t p) {
-    if (source.faceMaterials.empty()) {
-        return 0;
-    }
-    return p < source.faceMaterials.size() ? source.faceMaterials[p] : source.faceMaterials.back();
-}
 
 HRESULT buildFrame(const xfile::XFrame& source, AllocateHierarchy& allocator, int depth, Frame** out);
 
@@ -117,7 +93,7 @@ HRESULT buildAnimationKeys(const xfile::XScene& scene, const xfile::XAnimation& 
     for (const xfile::XAnimationKey& block : source.keys) {
         for (const xfile::XTimedKey& key : block.keys) {
             const float time = static_cast<float>(key.time);
-            const std::vector<float>& v = key.values;
+            const xfile::XKeyValues& v = key.values;
             switch (block.type) {
             case xfile::XKeyType::Rotation:
                 if (v.size() != 4) {
@@ -212,134 +188,6 @@ HRESULT frameDestroy(Frame* root, AllocateHierarchy& allocator) {
         frame = sibling;
     }
     return S_OK;
-}
-
-HRESULT buildLoadedMesh(const xfile::XMesh& source, LoadedMesh& out) try {
-    out = LoadedMesh{};
-    const std::size_t positions = source.positions.size();
-    const bool hasNormals = !source.normals.empty();
-    const bool hasUv = !source.textureCoords.empty();
-    const bool hasColors = source.hasVertexColors && !source.vertexColors.empty();
-    if ((hasNormals && source.normalFaces.size() != source.faces.size()) ||
-        (hasUv && source.textureCoords.size() != positions) ||
-        (hasColors && source.vertexColors.size() != positions)) {
-        return E_FAIL;
-    }
-    const std::uint32_t materialLimit =
-        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(source.materials.size()));
-    for (std::size_t p = 0; p < source.faces.size(); ++p) {
-        const auto& polygon = source.faces[p];
-        if (polygon.size() < 3 || polygonMaterial(source, p) >= materialLimit) {
-            return E_FAIL;
-        }
-        for (std::uint32_t index : polygon) {
-            if (index >= positions) {
-                return E_FAIL;
-            }
-        }
-        if (hasNormals) {
-            if (source.normalFaces[p].size() != polygon.size()) {
-                return E_FAIL;
-            }
-            for (std::uint32_t index : source.normalFaces[p]) {
-                if (index >= source.normals.size()) {
-                    return E_FAIL;
-                }
-            }
-        }
-    }
-
-    auto mesh = std::make_shared<Mesh>();
-    mesh->components = vertexPosition | (hasNormals ? vertexNormal : 0u) | (hasUv ? vertexTexCoord : 0u) |
-                       (hasColors ? vertexDiffuse : 0u);
-    mesh->vertices.resize(positions);
-    for (std::size_t v = 0; v < positions; ++v) {
-        MeshVertex& vertex = mesh->vertices[v];
-        vertex.position = source.positions[v];
-        if (hasUv) {
-            vertex.uv[0] = source.textureCoords[v][0];
-            vertex.uv[1] = source.textureCoords[v][1];
-        }
-        if (hasColors) {
-            auto channel = [](float c) {
-                return static_cast<std::uint32_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
-            };
-            const Vec4 c = source.vertexColors[v];
-            vertex.diffuse = channel(c.w) << 24 | channel(c.x) << 16 | channel(c.y) << 8 | channel(c.z);
-        }
-    }
-
-    // A position used with several normals becomes several vertices; copies follow at the end.
-    std::vector<std::uint32_t> normalOf(positions, 0xFFFFFFFFu);
-    std::unordered_map<std::uint64_t, std::uint32_t> copies; // (position << 32 | normal) -> copy
-    std::vector<std::vector<std::uint32_t>> copiesOf(positions);
-    auto cornerVertex = [&](std::uint32_t position, std::size_t p, std::size_t k) -> std::uint32_t {
-        if (!hasNormals) {
-            return position;
-        }
-        const std::uint32_t normal = source.normalFaces[p][k];
-        if (normalOf[position] == 0xFFFFFFFFu || normalOf[position] == normal) {
-            normalOf[position] = normal;
-            mesh->vertices[position].normal = source.normals[normal];
-            return position;
-        }
-        auto [it, added] = copies.emplace(static_cast<std::uint64_t>(position) << 32 | normal,
-                                          static_cast<std::uint32_t>(mesh->vertices.size()));
-        if (added) {
-            MeshVertex copy = mesh->vertices[position];
-            copy.normal = source.normals[normal];
-            mesh->vertices.push_back(copy);
-            copiesOf[position].push_back(it->second);
-        }
-        return it->second;
-    };
-    for (std::size_t p = 0; p < source.faces.size(); ++p) {
-        const auto& polygon = source.faces[p];
-        std::vector<std::uint32_t> corners(polygon.size());
-        for (std::size_t k = 0; k < polygon.size(); ++k) {
-            corners[k] = cornerVertex(polygon[k], p, k);
-        }
-        for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
-            mesh->indices.insert(mesh->indices.end(), {corners[0], corners[k], corners[k + 1]});
-            mesh->attributes.push_back(polygonMaterial(source, p));
-        }
-    }
-
-    if (!source.skinWeights.empty()) {
-        auto skin = std::make_shared<SkinInfo>();
-        skin->vertexCount = static_cast<std::uint32_t>(mesh->vertices.size());
-        for (const xfile::XSkinWeights& weights : source.skinWeights) {
-            if (weights.vertexIndices.size() != weights.weights.size()) {
-                return E_FAIL;
-            }
-            SkinBone bone;
-            bone.name = weights.transformNodeName;
-            bone.offset = weights.matrixOffset;
-            for (std::size_t i = 0; i < weights.vertexIndices.size(); ++i) {
-                const std::uint32_t v = weights.vertexIndices[i];
-                if (v >= positions) {
-                    return E_FAIL;
-                }
-                bone.vertices.push_back(v);
-                bone.weights.push_back(weights.weights[i]);
-                for (std::uint32_t copy : copiesOf[v]) {
-                    bone.vertices.push_back(copy);
-                    bone.weights.push_back(weights.weights[i]);
-                }
-            }
-            skin->bones.push_back(std::move(bone));
-        }
-        out.skin = std::move(skin);
-    }
-    for (const xfile::XMaterial& material : source.materials) {
-        out.materials.push_back(toMaterial(material));
-    }
-    out.adjacency = computeAdjacency(*mesh);
-    out.mesh = std::move(mesh);
-    return S_OK;
-} catch (const std::bad_alloc&) {
-    out = LoadedMesh{};
-    return E_OUTOFMEMORY;
 }
 
 HRESULT buildAnimationController(const xfile::XScene& scene, std::shared_ptr<AnimationController>& out) try {

@@ -1,44 +1,10 @@
 #include "model/mesh/mesh.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <numeric>
-#include <unordered_map>
 
 namespace tessivo {
-
-namespace {
-
-constexpr std::uint32_t noFace = 0xFFFFFFFFu;
-
-// Index of the first vertex with the same position as each vertex (its point representative).
-std::vector<std::uint32_t> pointRepresentatives(const Mesh& mesh) {
-    struct Key {
-        float x, y, z;
-        bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            const std::hash<float> h;
-            return h(k.x) ^ (h(k.y) * 0x9E3779B97F4A7C15ull) ^ (h(k.z) * 0xC2B2AE3D27D4EB4Full);
-        }
-    };
-    std::unordered_map<Key, std::uint32_t, KeyHash> first;
-    first.reserve(mesh.vertices.size());
-    std::vector<std::uint32_t> reps(mesh.vertices.size());
-    for (std::uint32_t v = 0; v < mesh.vertices.size(); ++v) {
-        const Vec3& p = mesh.vertices[v].position;
-        reps[v] = first.emplace(Key{p.x, p.y, p.z}, v).first->second;
-    }
-    return reps;
-}
-
-std::uint64_t edgeKey(std::uint32_t from, std::uint32_t to) {
-    return static_cast<std::uint64_t>(from) << 32 | to;
-}
-
-} // namespace
 
 std::shared_ptr<Mesh> cloneMesh(const Mesh& mesh, std::uint32_t components) {
     auto copy = std::make_shared<Mesh>(mesh);
@@ -79,49 +45,39 @@ void computeNormals(Mesh& mesh) {
     mesh.components |= vertexNormal;
 }
 
-std::vector<std::uint32_t> computeAdjacency(const Mesh& mesh) {
+std::vector<std::uint32_t> faceOrderByAttribute(const Mesh& mesh) {
     const std::uint32_t faces = faceCount(mesh);
-    std::vector<std::uint32_t> adjacency(static_cast<std::size_t>(faces) * 3, noFace);
-    const std::vector<std::uint32_t> reps = pointRepresentatives(mesh);
-    auto rep = [&](std::uint32_t v) { return v < reps.size() ? reps[v] : v; };
-    // Directed edges (from, to) with their face, sorted; a neighbour runs the edge the other way.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> edges;
-    edges.reserve(static_cast<std::size_t>(faces) * 3);
-    for (std::uint32_t f = 0; f < faces; ++f) {
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t from = rep(mesh.indices[3 * f + k]),
-                                to = rep(mesh.indices[3 * f + (k + 1) % 3]);
-            edges.emplace_back(edgeKey(from, to), f);
-        }
+    std::vector<std::uint32_t> order(faces);
+    if (!mesh.attributeTable.empty() || std::is_sorted(mesh.attributes.begin(), mesh.attributes.end())) {
+        std::iota(order.begin(), order.end(), 0u);
+        return order;
     }
-    std::sort(edges.begin(), edges.end());
-    for (std::uint32_t f = 0; f < faces; ++f) {
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t from = rep(mesh.indices[3 * f + k]),
-                                to = rep(mesh.indices[3 * f + (k + 1) % 3]);
-            auto it = std::lower_bound(edges.begin(), edges.end(), std::make_pair(edgeKey(to, from), 0u));
-            // The first face other than f along that edge, lowest index first.
-            while (it != edges.end() && it->first == edgeKey(to, from) && it->second == f) {
-                ++it;
-            }
-            if (it != edges.end() && it->first == edgeKey(to, from)) {
-                adjacency[3 * f + k] = it->second;
-            }
-        }
+    const std::uint32_t largest = *std::max_element(mesh.attributes.begin(), mesh.attributes.end());
+    if (largest >= faces) {
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return mesh.attributes[a] < mesh.attributes[b];
+        });
+        return order;
     }
-    return adjacency;
+    // Few attribute ids (material indices): a counting sort, stable like the sort above.
+    std::vector<std::uint32_t> next(static_cast<std::size_t>(largest) + 2, 0);
+    for (std::uint32_t attribute : mesh.attributes) {
+        ++next[attribute + 1];
+    }
+    for (std::size_t a = 1; a < next.size(); ++a) {
+        next[a] += next[a - 1];
+    }
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        order[next[mesh.attributes[f]]++] = f;
+    }
+    return order;
 }
 
 SortedFaces sortFacesByAttribute(const Mesh& mesh) {
     SortedFaces out;
     const std::uint32_t faces = faceCount(mesh);
-    out.faceOrder.resize(faces);
-    std::iota(out.faceOrder.begin(), out.faceOrder.end(), 0u);
-    if (mesh.attributeTable.empty()) {
-        std::stable_sort(out.faceOrder.begin(), out.faceOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return mesh.attributes[a] < mesh.attributes[b];
-        });
-    }
+    out.faceOrder = faceOrderByAttribute(mesh);
     out.indices.reserve(static_cast<std::size_t>(faces) * 3);
     for (std::uint32_t f : out.faceOrder) {
         out.indices.insert(out.indices.end(), mesh.indices.begin() + 3 * f, mesh.indices.begin() + 3 * f + 3);

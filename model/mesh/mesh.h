@@ -77,6 +77,9 @@ struct SortedFaces {
 // Sorts a mesh's faces by attribute (the mesh's own table is used as it is when it has one).
 SortedFaces sortFacesByAttribute(const Mesh& mesh);
 
+// The faceOrder of sortFacesByAttribute alone.
+std::vector<std::uint32_t> faceOrderByAttribute(const Mesh& mesh);
+
 // Bounding sphere of points as D3DX computes it: centre = average of the positions, radius =
 // largest distance from the centre. E_INVALIDARG for no points.
 HRESULT computeBoundingSphere(const Vec3* positions, std::size_t count, Vec3& centre, float& radius);

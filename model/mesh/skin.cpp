@@ -1,6 +1,7 @@
 #include "model/mesh/skin.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace tessivo {
@@ -122,6 +123,16 @@ bool uniteWithin(std::vector<std::uint32_t>& group, const std::uint32_t* face, s
     return true;
 }
 
+// One bit per bone id modulo 64. A bit of a face's set that a group's set lacks is a bone the
+// group lacks, so the bits reject most groups that cannot take a face without a search.
+std::uint64_t boneBits(const std::uint32_t* bones, std::size_t count) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        bits |= std::uint64_t{1} << (bones[i] % 64);
+    }
+    return bits;
+}
+
 } // namespace
 
 std::uint32_t maxVertexInfluences(const SkinInfo& skin) {
@@ -156,7 +167,8 @@ HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint
     std::vector<std::uint32_t> bones;
     std::uint32_t influenceCount = 1;
     for (std::uint32_t f = 0; f < faces; ++f) {
-        const std::uint32_t unlimited = faceBones(influences, &source.indices[3 * f], maxInfluences, sums, bones);
+        const std::uint32_t unlimited =
+            faceBones(influences, &source.indices[3 * f], maxInfluences, sums, bones);
         out.maxFaceInfluences = std::max(out.maxFaceInfluences, unlimited);
         if (unlimited > maxInfluences) {
             out.limitedFaceCount++;
@@ -170,34 +182,50 @@ HRESULT convertToBlendedMesh(const SkinInfo& skin, const Mesh& source, std::uint
 
     // Faces in attribute order; each goes into the first combination of its attribute that can take
     // its bones, or starts a new one.
-    const SortedFaces sorted = sortFacesByAttribute(source);
+    const std::vector<std::uint32_t> faceOrder = faceOrderByAttribute(source);
     struct Group {
         std::uint32_t attribId;
         std::vector<std::uint32_t> bones;
         std::vector<std::uint32_t> faces;
     };
     std::vector<Group> groups;
+    // What the search reads of each group, kept apart and small: its bone bits and free places.
+    struct Room {
+        std::uint64_t bits;
+        std::size_t free;
+    };
+    std::vector<Room> rooms;
     std::size_t firstOfAttribute = 0;
-    for (std::uint32_t f : sorted.faceOrder) {
+    for (std::uint32_t f : faceOrder) {
         const std::uint32_t attribute = source.attributes[f];
         if (groups.empty() || groups.back().attribId != attribute) {
             firstOfAttribute = groups.size();
         }
+        const std::uint64_t bits = boneBits(bonesOf(f), boneCountOf(f));
         bool placed = false;
         for (std::size_t g = firstOfAttribute; g < groups.size() && !placed; ++g) {
+            const std::uint64_t lacking = bits & ~rooms[g].bits;
+            if (lacking != 0 &&
+                (rooms[g].free == 0 || static_cast<std::size_t>(std::popcount(lacking)) > rooms[g].free)) {
+                continue;
+            }
             if (uniteWithin(groups[g].bones, bonesOf(f), boneCountOf(f), influenceCount)) {
                 groups[g].faces.push_back(f);
+                rooms[g] = Room{rooms[g].bits | bits, influenceCount - groups[g].bones.size()};
                 placed = true;
             }
         }
         if (!placed) {
-            groups.push_back(Group{attribute, std::vector<std::uint32_t>(bonesOf(f), bonesOf(f) + boneCountOf(f)), {f}});
+            groups.push_back(
+                Group{attribute, std::vector<std::uint32_t>(bonesOf(f), bonesOf(f) + boneCountOf(f)), {f}});
+            rooms.push_back(Room{bits, influenceCount - boneCountOf(f)});
         }
     }
 
     auto mesh = std::make_shared<Mesh>();
     mesh->components = source.components;
     mesh->blendWeightCount = influenceCount - 1;
+    mesh->vertices.reserve(source.vertices.size());
     mesh->indices.reserve(source.indices.size());
     mesh->attributes.reserve(source.attributes.size());
     // The blended copy of each source vertex in the current combination (copyOwner says which).

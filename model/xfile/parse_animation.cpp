@@ -38,9 +38,7 @@ void parseAnimationKey(ParseContext& context, XAnimation& animation) {
                                 std::to_string(values) + " values");
         }
         key.values.resize(values);
-        for (float& value : key.values) {
-            value = readFloat(context, "key value");
-        }
+        readFloats(context, key.values.data(), values, "key value");
     }
     animation.keys.push_back(std::move(block));
     skipRemainingChildren(context);

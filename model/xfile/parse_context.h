@@ -44,6 +44,14 @@ void skipSeparators(ParseContext& context);
 std::uint32_t readDword(ParseContext& context, const char* what);
 // Reads a number (integer or float) as a float.
 float readFloat(ParseContext& context, const char* what);
+// A limit for readIndices that no unsigned 32-bit integer reaches.
+inline constexpr std::uint64_t anyDword = std::uint64_t{1} << 32;
+// Reads count numbers into out, as that many readFloat calls would (in runs, without tokens).
+void readFloats(ParseContext& context, float* out, std::size_t count, const char* what);
+// Reads count unsigned integers into out as that many readDword calls would, stopping after the
+// first that is not below limit: returns its place, or count when every one is below limit.
+std::size_t readIndices(ParseContext& context, std::uint32_t* out, std::size_t count, std::uint64_t limit,
+                        const char* what);
 // Reads a quoted string.
 std::string readString(ParseContext& context, const char* what);
 // Reads a 4x4 matrix, 16 numbers row by row.

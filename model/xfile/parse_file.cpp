@@ -46,13 +46,8 @@ FileHeader readFileHeader(const std::uint8_t* data, std::size_t length) {
 
 std::uint64_t meshCost(const XMesh& mesh) {
     std::uint64_t cost = 1 + mesh.name.size() + mesh.positions.size() + mesh.normals.size() +
-                         mesh.textureCoords.size() + mesh.vertexColors.size() + mesh.faceMaterials.size();
-    for (const auto& face : mesh.faces) {
-        cost += face.size();
-    }
-    for (const auto& face : mesh.normalFaces) {
-        cost += face.size();
-    }
+                         mesh.textureCoords.size() + mesh.vertexColors.size() + mesh.faceMaterials.size() +
+                         mesh.faces.cornerCount() + mesh.normalFaces.cornerCount();
     for (const XMaterial& material : mesh.materials) {
         cost += materialCost(material);
     }

@@ -6,19 +6,17 @@ namespace tessivo::xfile {
 namespace {
 
 Vec3 readVector(ParseContext& context, const char* what) {
-    Vec3 v;
-    v.x = readFloat(context, what);
-    v.y = readFloat(context, what);
-    v.z = readFloat(context, what);
-    return v;
+    float xyz[3];
+    readFloats(context, xyz, 3, what);
+    return Vec3{xyz[0], xyz[1], xyz[2]};
 }
 
 // Reads nFaces polygons (count, then that many indices below indexLimit).
-std::vector<std::vector<std::uint32_t>> readFaces(ParseContext& context, std::uint32_t indexLimit,
-                                                  const char* what) {
+XFaceList readFaces(ParseContext& context, std::uint32_t indexLimit, const char* what) {
     const std::uint32_t faceCount = readDword(context, what);
     checkCount(context, faceCount, 4, what); // a corner count and at least three indices
-    std::vector<std::vector<std::uint32_t>> faces(faceCount);
+    XFaceList faces;
+    faces.reserve(faceCount, 3 * static_cast<std::size_t>(faceCount));
     for (std::uint32_t f = 0; f < faceCount; ++f) {
         const std::uint32_t corners = readDword(context, what);
         if (corners < 3) {
@@ -26,13 +24,11 @@ std::vector<std::vector<std::uint32_t>> readFaces(ParseContext& context, std::ui
                                 " corners");
         }
         checkCount(context, corners, 1, what);
-        faces[f].resize(corners);
-        for (std::uint32_t& index : faces[f]) {
-            index = readDword(context, what);
-            if (index >= indexLimit) {
-                failAt(context, std::string(what) + " " + std::to_string(f) + " uses index " +
-                                    std::to_string(index) + " of " + std::to_string(indexLimit));
-            }
+        std::uint32_t* indices = faces.addFace(corners);
+        const std::size_t bad = readIndices(context, indices, corners, indexLimit, what);
+        if (bad < corners) {
+            failAt(context, std::string(what) + " " + std::to_string(f) + " uses index " +
+                                std::to_string(indices[bad]) + " of " + std::to_string(indexLimit));
         }
     }
     return faces;
@@ -67,8 +63,7 @@ void parseTextureCoords(ParseContext& context, XMesh& mesh) {
     checkCount(context, count, 2, "MeshTextureCoords");
     mesh.textureCoords.resize(count);
     for (auto& uv : mesh.textureCoords) {
-        uv[0] = readFloat(context, "texture coordinate");
-        uv[1] = readFloat(context, "texture coordinate");
+        readFloats(context, uv.data(), 2, "texture coordinate");
     }
     skipRemainingChildren(context);
 }
@@ -109,9 +104,7 @@ void parseMaterialList(ParseContext& context, XMesh& mesh) {
     const std::uint32_t indexCount = readDword(context, "MeshMaterialList face count");
     checkCount(context, indexCount, 1, "MeshMaterialList");
     std::vector<std::uint32_t> indices(indexCount);
-    for (std::uint32_t& index : indices) {
-        index = readDword(context, "face material index");
-    }
+    readIndices(context, indices.data(), indices.size(), anyDword, "face material index");
     std::string childTemplate;
     std::string childName;
     while (nextChild(context, childTemplate, childName)) {
@@ -172,17 +165,14 @@ void parseSkinWeights(ParseContext& context, XMesh& mesh) {
     const std::uint32_t count = readDword(context, "SkinWeights count");
     checkCount(context, count, 2, "SkinWeights");
     skin.vertexIndices.resize(count);
-    for (std::uint32_t& index : skin.vertexIndices) {
-        index = readDword(context, "skin vertex index");
-        if (index >= mesh.positions.size()) {
-            failAt(context, "skin weight for vertex " + std::to_string(index) + " of " +
-                                std::to_string(mesh.positions.size()));
-        }
+    const std::size_t bad =
+        readIndices(context, skin.vertexIndices.data(), count, mesh.positions.size(), "skin vertex index");
+    if (bad < count) {
+        failAt(context, "skin weight for vertex " + std::to_string(skin.vertexIndices[bad]) + " of " +
+                            std::to_string(mesh.positions.size()));
     }
     skin.weights.resize(count);
-    for (float& weight : skin.weights) {
-        weight = readFloat(context, "skin weight");
-    }
+    readFloats(context, skin.weights.data(), count, "skin weight");
     skin.matrixOffset = readMatrix(context, "SkinWeights offset matrix");
     mesh.skinWeights.push_back(std::move(skin));
     skipRemainingChildren(context);

@@ -80,6 +80,10 @@ void skipSeparators(ParseContext& context) {
 }
 
 std::uint32_t readDword(ParseContext& context, const char* what) {
+    std::uint32_t value = 0;
+    if (takeListInteger(context.tokens, value) || takeIntegers(context.tokens, &value, 1, anyDword) == 1) {
+        return value;
+    }
     skipSeparators(context);
     const Token token = nextToken(context.tokens);
     if (token.kind != TokenKind::Integer || token.negative ||
@@ -90,6 +94,10 @@ std::uint32_t readDword(ParseContext& context, const char* what) {
 }
 
 float readFloat(ParseContext& context, const char* what) {
+    float value = 0;
+    if (takeFloats(context.tokens, &value, 1) == 1) {
+        return value;
+    }
     skipSeparators(context);
     const Token token = nextToken(context.tokens);
     if (token.kind != TokenKind::Float && token.kind != TokenKind::Integer) {
@@ -99,6 +107,30 @@ float readFloat(ParseContext& context, const char* what) {
         failAt(context, std::string(what) + ": number out of range");
     }
     return static_cast<float>(token.number);
+}
+
+void readFloats(ParseContext& context, float* out, std::size_t count, const char* what) {
+    for (std::size_t i = 0; i < count;) {
+        i += takeFloats(context.tokens, out + i, count - i);
+        if (i < count) {
+            out[i++] = readFloat(context, what);
+        }
+    }
+}
+
+std::size_t readIndices(ParseContext& context, std::uint32_t* out, std::size_t count, std::uint64_t limit,
+                        const char* what) {
+    for (std::size_t i = 0; i < count;) {
+        i += takeIntegers(context.tokens, out + i, count - i, limit);
+        if (i < count) {
+            out[i] = readDword(context, what);
+            if (out[i] >= limit) {
+                return i;
+            }
+            ++i;
+        }
+    }
+    return count;
 }
 
 std::string readString(ParseContext& context, const char* what) {
@@ -113,16 +145,16 @@ std::string readString(ParseContext& context, const char* what) {
 Mat4 readMatrix(ParseContext& context, const char* what) {
     Mat4 matrix;
     for (auto& row : matrix.m) {
-        for (float& element : row) {
-            element = readFloat(context, what);
-        }
+        readFloats(context, row, 4, what);
     }
     return matrix;
 }
 
 void checkCount(ParseContext& context, std::uint64_t count, std::uint64_t numbersPerItem, const char* what) {
     const std::uint64_t available = maxNumbersLeft(context.tokens);
-    if (numbersPerItem > 0 && count > available / numbersPerItem) {
+    // count > available / numbersPerItem without a division: counts are 32-bit and numbersPerItem
+    // small, so the product stays far from overflowing.
+    if (numbersPerItem > 0 && (count > available || count * numbersPerItem > available)) {
         failAt(context, std::string(what) + " claims " + std::to_string(count) + " entries, more than the " +
                             std::to_string(available) + " numbers the rest of the file can hold");
     }

@@ -1,9 +1,12 @@
 #include "model/xfile/tokens.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace tessivo::xfile {
 namespace {
@@ -53,11 +56,61 @@ bool endsWord(std::uint8_t c) {
     return wordEnds[c];
 }
 
+// Powers of ten that doubles hold exactly.
+constexpr std::array<double, 23> exactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Plain decimals ("12", "-0.75", "+3.5") read without from_chars: true with the value and whether
+// it is an integer. Up to 19 digits, an integer converts exactly rounded, and a mantissa within
+// 2^53 over at most 22 fraction digits is one exactly rounded division of exact doubles: the
+// value from_chars gives. False for any other word (from_chars then decides).
+bool readPlainDecimal(std::string_view word, double& value, bool& integer) {
+    std::size_t i = word.empty() || (word[0] != '+' && word[0] != '-') ? 0 : 1;
+    std::uint64_t mantissa = 0;
+    std::size_t digits = 0;
+    std::size_t fractionDigits = 0;
+    const auto digitRun = [&](std::size_t& count) {
+        for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i, ++count) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(word[i] - '0');
+            if (++digits > 19) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::size_t integerDigits = 0;
+    if (!digitRun(integerDigits) || integerDigits == 0) {
+        return false;
+    }
+    integer = i == word.size();
+    if (!integer) {
+        if (word[i] != '.') {
+            return false;
+        }
+        ++i;
+        if (!digitRun(fractionDigits) || fractionDigits == 0 || i != word.size() ||
+            fractionDigits >= exactPowersOfTen.size() || mantissa > (std::uint64_t{1} << 53)) {
+            return false;
+        }
+    }
+    const double magnitude = integer ? static_cast<double>(mantissa)
+                                     : static_cast<double>(mantissa) / exactPowersOfTen[fractionDigits];
+    value = word[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+
 // A word that reads fully as a number becomes an Integer or Float; anything else is a Name.
 Token classifyWord(std::string_view word) {
     Token token;
     token.text = word;
     token.kind = TokenKind::Name;
+    bool integer = false;
+    if (readPlainDecimal(word, token.number, integer)) {
+        token.negative = word[0] == '-';
+        token.kind = integer ? TokenKind::Integer : TokenKind::Float;
+        return token;
+    }
     std::string_view digits = word;
     if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
         digits.remove_prefix(1);
@@ -76,6 +129,38 @@ Token classifyWord(std::string_view word) {
     const bool plainDigits = digits.find_first_not_of("0123456789") == std::string_view::npos;
     token.kind = plainDigits ? TokenKind::Integer : TokenKind::Float;
     return token;
+}
+
+// Text: the word the next token would be after any ',' and ';' (the token skipSeparators and
+// nextToken would give), found without consuming anything. False when that token is no word.
+bool nextTextWord(const TokenReader& r, std::size_t& start, std::size_t& end) {
+    const auto* d = r.data;
+    std::size_t p = r.pos;
+    for (;;) {
+        while (p < r.size && isSpace(d[p])) {
+            ++p;
+        }
+        if (p >= r.size) {
+            return false;
+        }
+        if (d[p] == ',' || d[p] == ';') {
+            ++p;
+        } else if (d[p] == '#' || (d[p] == '/' && p + 1 < r.size && d[p + 1] == '/')) {
+            while (p < r.size && d[p] != '\n') {
+                ++p;
+            }
+        } else {
+            break;
+        }
+    }
+    start = p;
+    while (p < r.size && !endsWord(d[p])) {
+        if (++p - start > maxNameLength) {
+            return false;
+        }
+    }
+    end = p;
+    return end > start;
 }
 
 Token nextTextToken(TokenReader& r) {
@@ -274,6 +359,75 @@ Token nextBinaryToken(TokenReader& r) {
     }
 }
 
+// Binary: when the next tokens are separators and then a complete list of the wanted kind, moves
+// into that list as nextToken would (an empty list is passed over). False, with the reader before
+// the token that is not one, for anything else; a list that the bytes cannot hold is left for
+// nextToken to refuse.
+bool enterNextList(TokenReader& r, bool floats) {
+    while (r.listLeft == 0 && r.size - r.pos >= 2) {
+        const std::uint16_t id = static_cast<std::uint16_t>(r.data[r.pos] | (r.data[r.pos + 1] << 8));
+        if (id == binComma || id == binSemicolon) {
+            r.pos += 2;
+            continue;
+        }
+        if (id != (floats ? binFloatList : binIntegerList) || r.size - r.pos < 6) {
+            return false;
+        }
+        const std::uint32_t count = readLe32(r.data + r.pos + 2);
+        const std::uint64_t elementSize = floats && r.doubles ? 8 : 4;
+        if (count * elementSize > r.size - r.pos - 6) {
+            return false;
+        }
+        r.pos += 6;
+        r.listIsFloat = floats;
+        r.listLeft = count;
+    }
+    return r.listLeft > 0 && r.listIsFloat == floats;
+}
+
+bool inFloatRange(double value) {
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+// The walk that takeIntegers and takeFloats share. Text: the next words, classified as nextToken
+// would, kept while fromToken takes them. Binary: the elements of lists of the wanted kind, kept
+// while fromBytes takes them. Each stores a value only when it takes it.
+template <typename Value, typename FromToken, typename FromBytes>
+std::size_t takeNumbers(TokenReader& reader, Value* out, std::size_t count, bool floats, FromToken fromToken,
+                        FromBytes fromBytes) {
+    if (reader.hasPeeked) {
+        return 0;
+    }
+    std::size_t taken = 0;
+    if (!reader.binary) {
+        std::size_t start = 0;
+        std::size_t end = 0;
+        while (taken < count && nextTextWord(reader, start, end) &&
+               fromToken(classifyWord(std::string_view(reinterpret_cast<const char*>(reader.data) + start,
+                                                       end - start)),
+                         out[taken])) {
+            reader.pos = end;
+            ++taken;
+        }
+        return taken;
+    }
+    const std::size_t elementSize = floats && reader.doubles ? 8 : 4;
+    while (taken < count && enterNextList(reader, floats)) {
+        const std::size_t most = std::min<std::size_t>(count - taken, reader.listLeft);
+        std::size_t run = 0;
+        while (run < most && fromBytes(reader.data + reader.pos + elementSize * run, out[taken + run])) {
+            ++run;
+        }
+        reader.pos += elementSize * run;
+        reader.listLeft -= static_cast<std::uint32_t>(run);
+        taken += run;
+        if (run < most) {
+            break;
+        }
+    }
+    return taken;
+}
+
 } // namespace
 
 TokenReader makeTokenReader(const std::uint8_t* data, std::size_t size, bool binary, bool doubles) {
@@ -308,6 +462,54 @@ void skipListRest(TokenReader& reader) {
     const std::uint64_t elementSize = reader.listIsFloat && reader.doubles ? 8 : 4;
     reader.pos += reader.listLeft * elementSize;
     reader.listLeft = 0;
+}
+
+std::size_t takeIntegers(TokenReader& reader, std::uint32_t* out, std::size_t count, std::uint64_t limit) {
+    const auto fromToken = [limit](const Token& token, std::uint32_t& value) {
+        if (token.kind != TokenKind::Integer || token.negative ||
+            token.number >= static_cast<double>(limit) ||
+            token.number > std::numeric_limits<std::uint32_t>::max()) {
+            return false;
+        }
+        value = static_cast<std::uint32_t>(token.number);
+        return true;
+    };
+    const auto fromBytes = [limit](const std::uint8_t* bytes, std::uint32_t& value) {
+        const std::uint32_t number = readLe32(bytes);
+        if (number >= limit) {
+            return false;
+        }
+        value = number;
+        return true;
+    };
+    return takeNumbers(reader, out, count, false, fromToken, fromBytes);
+}
+
+std::size_t takeFloats(TokenReader& reader, float* out, std::size_t count) {
+    const auto fromToken = [](const Token& token, float& value) {
+        if ((token.kind != TokenKind::Float && token.kind != TokenKind::Integer) ||
+            !inFloatRange(token.number)) {
+            return false;
+        }
+        value = static_cast<float>(token.number);
+        return true;
+    };
+    const auto fromBytes = [doubles = reader.doubles](const std::uint8_t* bytes, float& value) {
+        double number = 0;
+        if (doubles) {
+            std::memcpy(&number, bytes, 8);
+        } else {
+            float single = 0;
+            std::memcpy(&single, bytes, 4);
+            number = single;
+        }
+        if (!inFloatRange(number)) {
+            return false;
+        }
+        value = static_cast<float>(number);
+        return true;
+    };
+    return takeNumbers(reader, out, count, true, fromToken, fromBytes);
 }
 
 std::uint64_t maxNumbersLeft(const TokenReader& reader) {

@@ -62,6 +62,28 @@ Token nextToken(TokenReader& reader);
 const Token& peekToken(TokenReader& reader);
 // Skips what is left of the current binary list (nothing for text).
 void skipListRest(TokenReader& reader);
+// Long runs of numbers without tokens: each takes up to count numbers, exactly as that many
+// skipSeparators and nextToken calls would (binary: from the current list; none after a peek or in
+// a list of the other kind), and returns how many it took, stopping before the first number that
+// does not qualify and before anything that is not a number (binary separators before it may be
+// passed over, as skipSeparators would).
+// Unsigned 32-bit integers below limit.
+std::size_t takeIntegers(TokenReader& reader, std::uint32_t* out, std::size_t count, std::uint64_t limit);
+// Numbers (integers too) that are finite and within the float range, as floats.
+std::size_t takeFloats(TokenReader& reader, float* out, std::size_t count);
+// The next element of the current binary integer list when that is what comes next: the most
+// common step of a binary file, kept inline. False (nothing taken) otherwise.
+inline bool takeListInteger(TokenReader& reader, std::uint32_t& value) {
+    if (reader.listLeft == 0 || reader.listIsFloat || reader.hasPeeked) {
+        return false;
+    }
+    const std::uint8_t* p = reader.data + reader.pos;
+    value = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+            (std::uint32_t(p[3]) << 24);
+    reader.pos += 4;
+    --reader.listLeft;
+    return true;
+}
 // An upper bound on how many numbers the rest of the stream can still hold.
 std::uint64_t maxNumbersLeft(const TokenReader& reader);
 // "line N" (text) or "byte N" (binary): where the reader stands, for error texts.

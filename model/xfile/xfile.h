@@ -3,6 +3,8 @@
 // parsed into plain records that keep what the file says (names byte-exact, polygons as written,
 // references resolved). Turning them into frames and mesh containers is the hierarchy loader's job.
 #include "common/math/math3d.h"
+#include "model/xfile/face_list.h"
+#include "model/xfile/key_values.h"
 
 #include <array>
 #include <cstddef>
@@ -38,12 +40,12 @@ struct XSkinWeights {
 struct XMesh {
     std::string name;
     std::vector<Vec3> positions;
-    std::vector<std::vector<std::uint32_t>> faces;       // polygons, each >= 3 vertex indices
-    std::vector<Vec3> normals;                           // MeshNormals as written (not normalised), or empty
-    std::vector<std::vector<std::uint32_t>> normalFaces; // one per face, same corner counts
-    std::vector<std::array<float, 2>> textureCoords;     // MeshTextureCoords, one per vertex, or empty
-    std::vector<Vec4> vertexColors; // MeshVertexColors (r, g, b, a) per vertex, or empty;
-                                    // vertices the list leaves out are (1, 1, 1, 1)
+    XFaceList faces;                                 // polygons, each >= 3 vertex indices
+    std::vector<Vec3> normals;                       // MeshNormals as written (not normalised), or empty
+    XFaceList normalFaces;                           // one per face, same corner counts
+    std::vector<std::array<float, 2>> textureCoords; // MeshTextureCoords, one per vertex, or empty
+    std::vector<Vec4> vertexColors;                  // MeshVertexColors (r, g, b, a) per vertex, or empty;
+                                                     // vertices the list leaves out are (1, 1, 1, 1)
     bool hasVertexColors = false;
     std::vector<std::uint32_t> faceMaterials; // MeshMaterialList: one material index per face, or
                                               // empty; a list shorter than the faces repeats its
@@ -72,7 +74,7 @@ enum class XKeyType : std::uint32_t { Rotation = 0, Scale = 1, Position = 2, Mat
 // scale and position: x, y, z; matrix: 16 values row by row).
 struct XTimedKey {
     std::uint32_t time = 0;
-    std::vector<float> values;
+    XKeyValues values;
 };
 
 // One AnimationKey block.

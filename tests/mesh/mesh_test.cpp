@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tessivo {
 namespace {
 
@@ -53,6 +55,44 @@ TEST(ComputeAdjacency, SharedEdgesAndSplitVerticesAtOnePosition) {
     const std::uint32_t none = 0xFFFFFFFFu;
     EXPECT_EQ(adjacency, (std::vector<std::uint32_t>{none, 1, none, none, none, 0}));
 }
+
+struct AdjacencyCase {
+    std::string label;
+    std::vector<Vec3> positions;
+    std::vector<std::uint32_t> indices;
+    std::vector<std::uint32_t> adjacency;
+};
+
+void PrintTo(const AdjacencyCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class Adjacency : public ::testing::TestWithParam<AdjacencyCase> {};
+
+TEST_P(Adjacency, NamesTheLowestOtherFaceThatRunsTheEdgeBack) {
+    const AdjacencyCase& c = GetParam();
+    EXPECT_EQ(computeAdjacency(meshOf(c.positions, c.indices)), c.adjacency);
+}
+
+constexpr std::uint32_t noFace = 0xFFFFFFFFu;
+const float nan = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, Adjacency,
+    ::testing::Values(
+        AdjacencyCase{"an edge of three faces",
+                      {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}},
+                      {0, 1, 2, 1, 0, 3, 1, 0, 4},
+                      {1, noFace, noFace, 0, noFace, noFace, 0, noFace, noFace}},
+        AdjacencyCase{
+            "0 and -0 are one point, NaN positions none",
+            {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-0.0f, 0, 0}, {1, 0, 0}, {0, -1, 0}, {nan, 0, 0}, {nan, 0, 0}},
+            {0, 1, 2, 4, 3, 5, 6, 2, 1, 2, 7, 5},
+            {1, 2, noFace, 0, noFace, noFace, noFace, 0, noFace, noFace, noFace, noFace}},
+        AdjacencyCase{"a face with a repeated corner, indices past the vertices",
+                      {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                      {0, 0, 1, 0, 1, 2, 1, 0, 9, 9, 0, 2},
+                      {noFace, 2, 1, 0, noFace, 3, 0, 3, noFace, 2, 1, noFace}}));
 
 TEST(SortFacesByAttribute, StableRunsWithVertexRanges) {
     Mesh mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}}, {0, 1, 2, 1, 3, 2, 2, 3, 4},
