@@ -125,6 +125,16 @@ public:
     HRESULT drawContainerWithEffect(GfxDevice& device, ModelMeshContainer& container, ModelFrame& frame,
                                     GfxEffect& effect);
 
+    // The skinned container's bone combinations drawn with the effect's technique from vertices
+    // skinned once (again only when its matrices or drawn subsets changed). False, drawing nothing,
+    // when the effect has no such technique for the current one.
+    bool drawSkinnedOnce(GfxDevice& device, ModelMeshContainer& container, GfxMesh& mesh, GfxEffect& effect,
+                         const std::vector<Mat4>& palettes, int places, HRESULT& result);
+
+    // True (the default): a skinned container drawn with the figure effect is skinned once for both
+    // passes (the same pixels, fewer vertex computations). False skins it in every pass.
+    bool skinOncePerFrame = true;
+
     ModelFrame* rootFrame = nullptr;
     std::shared_ptr<AnimationController> animController;
     std::vector<TextureRef> createdTextures; // every material texture made at load, null for failures

@@ -1,11 +1,13 @@
 #include "model/allocate_hierarchy.h"
 
+#include "model/effect/figure_effect.h"
 #include "model/gpu_mesh.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/mesh.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -62,6 +64,53 @@ template <typename Draw> void walkFrames(Frame* frame, Draw& draw) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         walkFrames((*it)->frameFirstChild, draw);
     }
+}
+
+// The matrices of every bone combination, `places` per combination in combination order. A place
+// whose bone cannot be drawn keeps the previous combination's matrix (zero before the first: such
+// a place carries no weight), as one matrix array reused from combination to combination does.
+std::vector<Mat4> combinationPalettes(const ModelMeshContainer& container, int places) {
+    const Mat4 zero{{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}};
+    const std::size_t width = static_cast<std::size_t>(places);
+    std::vector<Mat4> current(width, zero);
+    std::vector<Mat4> palettes;
+    palettes.reserve(width * container.combinationCount);
+    for (std::uint32_t i = 0; i < container.combinationCount; ++i) {
+        const BoneCombination& combination = container.boneCombinations[i];
+        for (std::size_t j = 0; j < width; ++j) {
+            const std::uint32_t b = combination.boneIds[j];
+            if (usableBone(container, b)) {
+                current[j] = boneMatrix(container, b);
+            }
+        }
+        palettes.insert(palettes.end(), current.begin(), current.end());
+    }
+    return palettes;
+}
+
+const Mat4* paletteOf(const std::vector<Mat4>& palettes, std::uint32_t combination, int places) {
+    return palettes.data() + static_cast<std::size_t>(combination) * static_cast<std::size_t>(places);
+}
+
+// What a skinning of the container depends on: the place count, which combinations are drawn and
+// their matrices. The same record means the captured vertices are still those of this frame.
+std::vector<float> skinningRecord(const std::vector<Mat4>& palettes, int places,
+                                  const std::vector<bool>& drawn) {
+    std::vector<float> record;
+    record.reserve(1 + drawn.size() + palettes.size() * 16);
+    record.push_back(static_cast<float>(places));
+    for (bool d : drawn) {
+        record.push_back(d ? 1.0f : 0.0f);
+    }
+    for (const Mat4& m : palettes) {
+        record.insert(record.end(), &m.m[0][0], &m.m[0][0] + 16);
+    }
+    return record;
+}
+
+// Bitwise comparison, so that a NaN in a matrix still compares equal to itself.
+bool sameRecord(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 // Keeps the first failure of a drawing step; later steps still draw.
@@ -154,24 +203,19 @@ HRESULT CAllocateHierarchy::drawContainerWithEffect(GfxDevice& device, ModelMesh
         effect.end();
         return result;
     }
-    // One matrix per bone place; places that never get a bone stay zero (they carry no weight).
-    std::vector<Mat4> skin;
-    const Mat4 zero{{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}};
+    const int places = static_cast<int>(std::min(container.influenceCount, deviceBlendMatrices));
+    std::vector<Mat4> palettes;
     try {
-        skin.assign(std::max<std::size_t>(deviceBlendMatrices, container.boneOffsets.size()), zero);
+        palettes = combinationPalettes(container, places);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    const int places = static_cast<int>(std::min(container.influenceCount, deviceBlendMatrices));
+    if (skinOncePerFrame && drawSkinnedOnce(device, container, *mesh, effect, palettes, places, result)) {
+        return result;
+    }
     for (std::uint32_t i = 0; i < container.combinationCount; ++i) {
         const BoneCombination& combination = container.boneCombinations[i];
-        for (int j = 0; j < places; ++j) {
-            const std::uint32_t b = combination.boneIds[static_cast<std::size_t>(j)];
-            if (usableBone(container, b)) {
-                skin[static_cast<std::size_t>(j)] = boneMatrix(container, b);
-            }
-        }
-        effect.setMatrixArray("g_mWorld", skin.data(), places);
+        effect.setMatrixArray("g_mWorld", paletteOf(palettes, i, places), places);
         if (const TextureRef* texture = drawnTexture(container, combination.attribId)) {
             effect.setVector("g_vMaterial", container.materials[combination.attribId].diffuse);
             effect.setTexture("g_txScene", *texture);
@@ -186,6 +230,84 @@ HRESULT CAllocateHierarchy::drawContainerWithEffect(GfxDevice& device, ModelMesh
         }
     }
     return result;
+}
+
+bool CAllocateHierarchy::drawSkinnedOnce(GfxDevice& device, ModelMeshContainer& container, GfxMesh& mesh,
+                                         GfxEffect& effect, const std::vector<Mat4>& palettes, int places,
+                                         HRESULT& result) {
+    const std::string technique = effect.technique();
+    const std::string streamed = technique + kSkinnedTechniqueSuffix;
+    if (failed(effect.setTechnique(kSkinVerticesTechnique))) {
+        return false;
+    }
+    if (failed(effect.setTechnique(streamed))) {
+        effect.setTechnique(technique);
+        return false;
+    }
+    std::vector<const TextureRef*> textures(container.combinationCount, nullptr);
+    std::vector<bool> drawn(container.combinationCount, false);
+    for (std::uint32_t i = 0; i < container.combinationCount; ++i) {
+        textures[i] = drawnTexture(container, container.boneCombinations[i].attribId);
+        drawn[i] = textures[i] != nullptr;
+    }
+    std::vector<float> record = skinningRecord(palettes, places, drawn);
+    // Both loops stay inside one pass and send each combination's values with commitChanges: the
+    // program is not switched for every combination.
+    unsigned passes = 0;
+    effect.setInt("g_blendNum", places);
+    if (!sameRecord(record, streamBlendedWith(mesh))) {
+        effect.setTechnique(kSkinVerticesTechnique);
+        HRESULT skinned = S_OK;
+        effect.begin(&passes, 0);
+        effect.beginPass(0);
+        for (std::uint32_t i = 0; i < container.combinationCount; ++i) {
+            if (drawn[i]) {
+                effect.setMatrixArray("g_mWorld", paletteOf(palettes, i, places), places);
+                effect.commitChanges();
+                keepFirstFailure(skinned, streamSubset(device, mesh, i));
+            }
+        }
+        effect.endPass();
+        effect.end();
+        // A failed subset is skinned (and fails) again next time, like drawing it directly.
+        setStreamBlendedWith(mesh, failed(skinned) ? std::vector<float>{} : std::move(record));
+    }
+    // Combinations drawn one after the other with the same colour and texture go in one call.
+    auto colourOf = [&](std::uint32_t i) -> const Vec4& {
+        return container.materials[container.boneCombinations[i].attribId].diffuse;
+    };
+    std::vector<std::vector<std::uint32_t>> runs;
+    for (std::uint32_t i = 0; i < container.combinationCount; ++i) {
+        if (!drawn[i]) {
+            continue;
+        }
+        const std::uint32_t first = runs.empty() ? i : runs.back().front();
+        const bool sameLook = !runs.empty() && textures[first]->get() == textures[i]->get() &&
+                              std::memcmp(&colourOf(first), &colourOf(i), sizeof(Vec4)) == 0;
+        if (!sameLook) {
+            runs.emplace_back();
+        }
+        runs.back().push_back(i);
+    }
+    effect.setTechnique(streamed);
+    effect.begin(&passes, 0);
+    for (unsigned p = 0; p < passes; ++p) {
+        effect.beginPass(p);
+        for (const std::vector<std::uint32_t>& run : runs) {
+            effect.setVector("g_vMaterial", colourOf(run.front()));
+            effect.setTexture("g_txScene", *textures[run.front()]);
+            effect.commitChanges();
+            keepFirstFailure(result, drawStreamedSubsets(device, mesh, run));
+        }
+        effect.endPass();
+    }
+    effect.end();
+    // The parameters are left as drawing every combination in turn leaves them.
+    if (container.combinationCount > 0) {
+        effect.setMatrixArray("g_mWorld", paletteOf(palettes, container.combinationCount - 1, places), places);
+    }
+    effect.setTechnique(technique);
+    return true;
 }
 
 HRESULT CAllocateHierarchy::drawPlainModel(GfxDevice& device) {

@@ -27,9 +27,16 @@ GfxEffectDesc figureEffectDesc() {
         {"g_samShadow", "g_txShadow", /*mipmapped=*/false, /*clamp=*/true},
     };
     const std::string blend = glsl::blend_glsl;
+    const std::string shadow = glsl::shadow_depth_glsl;
+    const std::string scene = glsl::scene_light_glsl;
     desc.techniques = {
-        {"RenderShadow", {{"P0", blend + glsl::shadow_vert, glsl::shadow_frag}}},
-        {"RenderScene", {{"P0", blend + glsl::scene_vert, glsl::scene_frag}}},
+        {"RenderShadow", {{"P0", blend + shadow + glsl::shadow_vert, glsl::shadow_frag, {}}}},
+        {"RenderScene", {{"P0", blend + scene + glsl::scene_vert, glsl::scene_frag, {}}}},
+        {kSkinVerticesTechnique, {{"P0", blend + glsl::skin_stream_vert, "", {"s_position", "s_normal", "s_uv"}}}},
+        {std::string("RenderShadow") + kSkinnedTechniqueSuffix,
+         {{"P0", shadow + glsl::shadow_streamed_vert, glsl::shadow_frag, {}}}},
+        {std::string("RenderScene") + kSkinnedTechniqueSuffix,
+         {{"P0", scene + glsl::scene_streamed_vert, glsl::scene_frag, {}}}},
     };
     return desc;
 }

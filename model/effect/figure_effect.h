@@ -3,6 +3,10 @@
 // "RenderScene" (textured, lit by one point light, soft shadows from the shadow map), each with
 // one pass "P0".
 //
+// Skinned meshes are skinned once for both passes: "SkinVertices" captures each bone combination's
+// skinned vertices (its pass draws nothing), and "RenderShadowSkinned" / "RenderSceneSkinned" draw
+// the passes from the capture, pixel for pixel as the techniques without the suffix draw the mesh.
+//
 // Parameters: g_mWorld (4 matrices), g_mView, g_mProj, g_mShadowViewProjection (matrices),
 // g_txShadow, g_txScene (textures), g_vMaterial (vector), g_LightPos (vector, first three used),
 // g_blendNum (int, initially 1), g_Offset (12 vectors). Everything else starts at zero / none.
@@ -13,6 +17,9 @@
 #include <memory>
 
 namespace tessivo {
+
+inline constexpr const char* kSkinVerticesTechnique = "SkinVertices";
+inline constexpr const char* kSkinnedTechniqueSuffix = "Skinned";
 
 // The description of the figure effect (parameters, samplers, techniques with their GLSL).
 GfxEffectDesc figureEffectDesc();

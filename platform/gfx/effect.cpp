@@ -83,7 +83,10 @@ HRESULT createEffect(GfxDevice& device, const GfxEffectDesc& desc, std::unique_p
             const std::string label = desc.name + ":" + techniqueDesc.name + ":" + passDesc.name;
             GfxEffect::Pass pass;
             pass.name = passDesc.name;
-            pass.program = buildProgram(label.c_str(), passDesc.vertexSource, passDesc.fragmentSource);
+            pass.program = passDesc.feedbackVaryings.empty()
+                               ? buildProgram(label.c_str(), passDesc.vertexSource, passDesc.fragmentSource)
+                               : buildFeedbackProgram(label.c_str(), passDesc.vertexSource,
+                                                      passDesc.feedbackVaryings);
             if (pass.program == 0) {
                 glUseProgram(static_cast<GLuint>(previousProgram));
                 return E_FAIL; // the effect's destructor deletes the passes built so far

@@ -44,11 +44,14 @@ struct GfxSamplerDesc {
     bool clamp = false;    // clamp to the edge texels; false wraps
 };
 
-// One pass: a name and the bodies (without version line) of its two shaders.
+// One pass: a name and the bodies (without version line) of its two shaders. A pass that names
+// feedback varyings has a vertex shader only: it draws nothing and its outputs are captured by
+// streamSubset (platform/gfx/skinned_stream.h) in the order named.
 struct GfxPassDesc {
     std::string name;
     std::string vertexSource;
     std::string fragmentSource;
+    std::vector<std::string> feedbackVaryings;
 };
 
 // One technique: a name and its passes.

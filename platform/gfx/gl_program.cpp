@@ -56,28 +56,34 @@ std::string shaderPrelude() {
     return text;
 }
 
-GLuint buildProgram(const char* name, const std::string& vertexBody, const std::string& fragmentBody) {
-    GLuint vertex = compileStage(name, GL_VERTEX_SHADER, vertexBody);
-    if (vertex == 0)
-        return 0;
-    GLuint fragment = compileStage(name, GL_FRAGMENT_SHADER, fragmentBody);
-    if (fragment == 0) {
-        glDeleteShader(vertex);
-        return 0;
-    }
+namespace {
+
+// Links the vertex shader with the fragment shader (0: none, for a program that only captures its
+// vertex outputs) under the shared attribute and output names; `varyings` are captured interleaved.
+GLuint linkProgram(const char* name, GLuint vertex, GLuint fragment, const std::vector<std::string>& varyings) {
     GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
+    if (fragment != 0)
+        glAttachShader(program, fragment);
     glBindAttribLocation(program, kAttribPosition, "a_position");
     glBindAttribLocation(program, kAttribBlendWeights, "a_blendWeights");
     glBindAttribLocation(program, kAttribBlendIndices, "a_blendIndices");
     glBindAttribLocation(program, kAttribNormal, "a_normal");
     glBindAttribLocation(program, kAttribDiffuse, "a_diffuse");
     glBindAttribLocation(program, kAttribUv, "a_uv");
-    glBindFragDataLocation(program, 0, "o_color");
+    if (fragment != 0)
+        glBindFragDataLocation(program, 0, "o_color");
+    if (!varyings.empty()) {
+        std::vector<const char*> names;
+        for (const std::string& v : varyings)
+            names.push_back(v.c_str());
+        glTransformFeedbackVaryings(program, static_cast<GLsizei>(names.size()), names.data(),
+                                    GL_INTERLEAVED_ATTRIBS);
+    }
     glLinkProgram(program);
     glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    if (fragment != 0)
+        glDeleteShader(fragment);
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
@@ -90,6 +96,28 @@ GLuint buildProgram(const char* name, const std::string& vertexBody, const std::
         return 0;
     }
     return program;
+}
+
+} // namespace
+
+GLuint buildProgram(const char* name, const std::string& vertexBody, const std::string& fragmentBody) {
+    GLuint vertex = compileStage(name, GL_VERTEX_SHADER, vertexBody);
+    if (vertex == 0)
+        return 0;
+    GLuint fragment = compileStage(name, GL_FRAGMENT_SHADER, fragmentBody);
+    if (fragment == 0) {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    return linkProgram(name, vertex, fragment, {});
+}
+
+GLuint buildFeedbackProgram(const char* name, const std::string& vertexBody,
+                            const std::vector<std::string>& varyings) {
+    GLuint vertex = compileStage(name, GL_VERTEX_SHADER, vertexBody);
+    if (vertex == 0)
+        return 0;
+    return linkProgram(name, vertex, 0, varyings);
 }
 
 } // namespace tessivo

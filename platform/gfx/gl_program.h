@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <vector>
 
 namespace tessivo {
 
@@ -27,6 +28,12 @@ std::string shaderPrelude();
 // the attribute and output names above. On failure prints the name and the info log to stderr and
 // returns 0. The caller owns the program (glDeleteProgram).
 GLuint buildProgram(const char* name, const std::string& vertexBody, const std::string& fragmentBody);
+
+// Compiles a vertex shader body alone and links it so that its outputs named in `varyings` are
+// captured, interleaved in that order, by transform feedback (nothing is rasterised). Fails like
+// buildProgram.
+GLuint buildFeedbackProgram(const char* name, const std::string& vertexBody,
+                            const std::vector<std::string>& varyings);
 
 // True when the context maps depth 0..1 with glClipControl (set up by loadDevice).
 bool clipControlActive();

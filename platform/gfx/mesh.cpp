@@ -29,6 +29,14 @@ void uploadMesh(GfxMesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
                  GL_STATIC_DRAW);
+    setMeshVertexAttributes();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    mesh.buffersCurrent = true;
+}
+
+} // namespace
+
+void setMeshVertexAttributes() {
     setAttribute(kAttribPosition, 3, GL_FLOAT, GL_FALSE, offsetof(GfxVertex, position));
     setAttribute(kAttribBlendWeights, 3, GL_FLOAT, GL_FALSE, offsetof(GfxVertex, blendWeights));
     glEnableVertexAttribArray(kAttribBlendIndices);
@@ -38,11 +46,30 @@ void uploadMesh(GfxMesh& mesh) {
     // 0xAARRGGBB in memory is B, G, R, A; GL_BGRA hands the shader (R, G, B, A).
     setAttribute(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(GfxVertex, diffuse));
     setAttribute(kAttribUv, 2, GL_FLOAT, GL_FALSE, offsetof(GfxVertex, uv));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    mesh.buffersCurrent = true;
 }
 
-} // namespace
+HRESULT prepareMeshBuffers(GfxMesh& mesh) {
+    if (mesh.buffersCurrent)
+        return S_OK;
+    // Indices are checked once per upload, so a bad mesh never reaches the GL.
+    for (std::uint32_t index : mesh.indices) {
+        if (index >= mesh.vertices.size())
+            return E_INVALIDARG;
+    }
+    uploadMesh(mesh);
+    return S_OK;
+}
+
+bool subsetFacesInside(const GfxMesh& mesh, std::uint32_t subset) {
+    const std::size_t faceTotal = mesh.indices.size() / 3;
+    for (const GfxAttributeRange& range : mesh.attributeTable) {
+        if (range.attribId == subset &&
+            static_cast<std::size_t>(range.faceStart) + range.faceCount > faceTotal) {
+            return false;
+        }
+    }
+    return true;
+}
 
 GfxMesh::GfxMesh(GfxMesh&& other) noexcept {
     *this = std::move(other);
@@ -58,6 +85,7 @@ GfxMesh& GfxMesh::operator=(GfxMesh&& other) noexcept {
         vertexBuffer = std::exchange(other.vertexBuffer, 0);
         indexBuffer = std::exchange(other.indexBuffer, 0);
         buffersCurrent = std::exchange(other.buffersCurrent, false);
+        stream = std::exchange(other.stream, GfxSkinnedStream{});
     }
     return *this;
 }
@@ -79,26 +107,14 @@ void releaseMeshBuffers(GfxMesh& mesh) {
         glDeleteBuffers(1, &mesh.indexBuffer);
     mesh.vertexArray = mesh.vertexBuffer = mesh.indexBuffer = 0;
     mesh.buffersCurrent = false;
+    releaseSkinnedStream(mesh.stream);
 }
 
 HRESULT drawSubset(GfxDevice& device, GfxMesh& mesh, std::uint32_t subset) {
     if (!device.loaded)
         return E_FAIL;
-    const std::size_t faceTotal = mesh.indices.size() / 3;
-    for (const GfxAttributeRange& range : mesh.attributeTable) {
-        if (range.attribId == subset &&
-            static_cast<std::size_t>(range.faceStart) + range.faceCount > faceTotal) {
-            return E_INVALIDARG;
-        }
-    }
-    if (!mesh.buffersCurrent) {
-        // Indices are checked once per upload, so a bad mesh never reaches the GL.
-        for (std::uint32_t index : mesh.indices) {
-            if (index >= mesh.vertices.size())
-                return E_INVALIDARG;
-        }
-        uploadMesh(mesh);
-    }
+    if (!subsetFacesInside(mesh, subset) || failed(prepareMeshBuffers(mesh)))
+        return E_INVALIDARG;
     applyDeviceState(device);
     if (!device.effectPassActive)
         useFixedFunction(device);

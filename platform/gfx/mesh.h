@@ -3,6 +3,7 @@
 // threads can build them); the GL buffers are made on the first draw on the GL thread.
 #include "platform/gfx/device.h"
 #include "common/result/result.h"
+#include "platform/gfx/skinned_stream.h"
 #include "platform/gfx/vertex.h"
 
 #include <epoxy/gl.h>
@@ -28,6 +29,7 @@ struct GfxMesh {
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
     bool buffersCurrent = false; // the GL buffers hold the CPU data
+    GfxSkinnedStream stream;     // made on the first streamSubset
 
     GfxMesh() = default;
     GfxMesh(const GfxMesh&) = delete;
@@ -41,6 +43,17 @@ struct GfxMesh {
 // effect pass's program when one is active, else with the fixed-function path. Fails when the
 // device is not loaded or the subset's faces reach past the index data.
 HRESULT drawSubset(GfxDevice& device, GfxMesh& mesh, std::uint32_t subset);
+
+// Uploads the CPU data when the GL buffers do not hold it; fails, uploading nothing, when an index
+// reaches past the vertices.
+HRESULT prepareMeshBuffers(GfxMesh& mesh);
+
+// True when every attribute range of `subset` lies inside the mesh's faces.
+bool subsetFacesInside(const GfxMesh& mesh, std::uint32_t subset);
+
+// Points the enabled vertex attributes of the bound vertex array at GfxVertex data in the bound
+// GL_ARRAY_BUFFER.
+void setMeshVertexAttributes();
 
 // Marks the CPU data as changed, so the next draw refreshes the GL buffers.
 void invalidateMeshBuffers(GfxMesh& mesh);

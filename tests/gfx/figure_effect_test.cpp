@@ -1,13 +1,17 @@
 #include "model/effect/figure_effect.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/mesh.h"
+#include "platform/gfx/skinned_stream.h"
 #include "tests/gfx/blend_reference.h"
 #include "tests/support/gl_test_fixture.h"
 #include "tests/gfx/test_meshes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
+#include <string>
 
 namespace tessivo {
 namespace {
@@ -181,6 +185,81 @@ TEST_F(FigureEffectTest, ShadowTechniqueWritesDepthOverW) {
     setDepthStencilSurface(device, device.backBufferDepth);
     const Vec4 clip = transform(Vec3{0, 0, 10}, projection);
     EXPECT_NEAR(depth, clip.z / clip.w, 1e-6);
+}
+
+// Vertices skinned once by "SkinVertices" and drawn by the "Skinned" techniques give the pixels of
+// skinning in the pass, also where two subsets share vertices but not matrices: here the strip's
+// middle column belongs to both halves, each half drawn with matrices of its own.
+TEST_F(FigureEffectTest, VerticesSkinnedOnceDrawLikeSkinningInThePass) {
+    makeBlendStrip(mesh, 16, 0.3f, 0.5f);
+    mesh.attributeTable = {{0, 0, 16}, {1, 16, 16}};
+    invalidateMeshBuffers(mesh);
+    const Mat4 worlds[2][2] = {{matrixTranslation(0, 0.4f, 0), matrixTranslation(0, -0.4f, 0)},
+                               {matrixRotationZ(0.4f), matrixTranslation(0.1f, 0.3f, 0)}};
+    const std::uint32_t texel = 0xFFC8A064u;
+    sceneTexture = createTextureFromPixels(reinterpret_cast<const std::uint8_t*>(&texel), 1, 1, 4, false);
+    const Mat4 identity;
+    effect->setMatrix("g_mView", identity);
+    effect->setMatrix("g_mProj", identity);
+    effect->setMatrix("g_mShadowViewProjection", identity);
+    effect->setVector("g_LightPos", Vec4{0, 0, -1, 0});
+    effect->setVector("g_vMaterial", Vec4{0.5f, 1.0f, 0.2f, 1.0f});
+    effect->setTexture("g_txScene", sceneTexture);
+    effect->setInt("g_blendNum", 2);
+    setRenderState(device, GfxRenderState::CullMode, kCullNone);
+    setRenderState(device, GfxRenderState::ZEnable, 0);
+    // Runs `step` for both subsets inside one pass of `technique`, each with its own matrices.
+    auto eachSubset = [&](const std::string& technique, auto step) {
+        ASSERT_EQ(effect->setTechnique(technique), S_OK);
+        for (std::uint32_t subset = 0; subset < 2; ++subset) {
+            effect->setMatrixArray("g_mWorld", worlds[subset], 2);
+            unsigned passes = 0;
+            ASSERT_EQ(effect->begin(&passes, 0), S_OK);
+            ASSERT_EQ(effect->beginPass(0), S_OK);
+            EXPECT_EQ(step(subset), S_OK);
+            effect->endPass();
+            effect->end();
+        }
+    };
+    for (const std::string technique : {"RenderShadow", "RenderScene"}) {
+        SCOPED_TRACE(technique);
+        clear(device, kClearTarget | kClearZBuffer, 0x00000000u, 1.0f, 0);
+        eachSubset(technique, [&](std::uint32_t s) { return drawSubset(device, mesh, s); });
+        const std::vector<std::uint32_t> expected = readBackBuffer();
+        eachSubset(kSkinVerticesTechnique, [&](std::uint32_t s) { return streamSubset(device, mesh, s); });
+        clear(device, kClearTarget | kClearZBuffer, 0x00000000u, 1.0f, 0);
+        eachSubset(technique + kSkinnedTechniqueSuffix, [&](std::uint32_t s) {
+            return drawStreamedSubsets(device, mesh, std::span<const std::uint32_t>(&s, 1));
+        });
+        const std::vector<std::uint32_t> drawn = readBackBuffer();
+        const auto covered = std::count_if(expected.begin(), expected.end(),
+                                           [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; });
+        EXPECT_GT(covered, 1000);
+        EXPECT_TRUE(drawn == expected) << "skinned once differs from skinned in the pass";
+
+        // Both halves' faces follow each other, so they go in one call, with the same pixels.
+        clear(device, kClearTarget | kClearZBuffer, 0x00000000u, 1.0f, 0);
+        ASSERT_EQ(effect->setTechnique(technique + kSkinnedTechniqueSuffix), S_OK);
+        ASSERT_EQ(effect->begin(nullptr, 0), S_OK);
+        ASSERT_EQ(effect->beginPass(0), S_OK);
+        const std::uint32_t both[] = {0, 1};
+        EXPECT_EQ(drawStreamedSubsets(device, mesh, both), S_OK);
+        effect->endPass();
+        effect->end();
+        EXPECT_TRUE(readBackBuffer() == expected) << "one call for both halves differs";
+    }
+    // Outside an effect pass, and for faces past the mesh's, nothing is streamed or drawn.
+    const std::uint32_t first[] = {0};
+    EXPECT_EQ(streamSubset(device, mesh, 0), E_FAIL);
+    EXPECT_EQ(drawStreamedSubsets(device, mesh, first), E_FAIL);
+    mesh.attributeTable.push_back({2, 30, 5});
+    invalidateMeshBuffers(mesh);
+    eachSubset(kSkinVerticesTechnique, [&](std::uint32_t s) { return streamSubset(device, mesh, s); });
+    ASSERT_EQ(effect->begin(nullptr, 0), S_OK);
+    ASSERT_EQ(effect->beginPass(0), S_OK);
+    EXPECT_EQ(streamSubset(device, mesh, 2), E_INVALIDARG);
+    effect->endPass();
+    effect->end();
 }
 
 TEST_F(FigureEffectTest, BrokenShaderFailsWithItsNameOnStderr) {

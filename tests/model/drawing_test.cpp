@@ -5,11 +5,13 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/mesh.h"
+#include "tools/modelgen/figure_generator.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -319,6 +321,66 @@ TEST_F(ModelDrawing, AFailedContainerIsReportedAndTheOthersStillDraw) {
         toPixel(Vec3{-2, 2, 5}, column, row);
         EXPECT_TRUE(at(readCoverage(), column, row)) << "the rigid quad after the failed strip";
         containers.front()->gpuMesh.reset(); // the next pass makes it anew from the CPU mesh
+    }
+}
+
+// Skinning once for both passes must not change a pixel: a generated figure of several bone
+// combinations (vertices shared between them), bent by its animation, drawn with either technique
+// both ways; then bent further, so a capture kept from the last pose would show.
+TEST_F(ModelDrawing, SkinningOnceForBothPassesDrawsThePixelsOfSkinningInEachPass) {
+    const modelgen::FigureSpec spec{.vertices = 600, .bones = 12, .influences = 4, .animationSets = 1,
+                                    .keys = 5, .materials = 2};
+    const modelgen::GeneratedFigure figure = modelgen::generateFigure(spec);
+    for (const auto& texture : figure.textures) {
+        folder.addBytes(texture.name, texture.bytes);
+    }
+    load(modelgen::modelText(figure.model));
+    const std::vector<ModelMeshContainer*> containers = testing::containersOf(*model);
+    ASSERT_EQ(containers.size(), 1u);
+    ASSERT_GT(containers[0]->combinationCount, 1u) << "the figure needs several bone combinations";
+
+    // Fit the figure's bind pose into the view, with room for its bending.
+    drawCoverage(true);
+    ASSERT_TRUE(containers[0]->gpuMesh);
+    Vec3 low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+    for (const GfxVertex& v : containers[0]->gpuMesh->vertices) {
+        low = Vec3{std::min(low.x, v.position[0]), std::min(low.y, v.position[1]), std::min(low.z, v.position[2])};
+        high = Vec3{std::max(high.x, v.position[0]), std::max(high.y, v.position[1]),
+                    std::max(high.z, v.position[2])};
+    }
+    const float size = 2.5f * std::max({high.x - low.x, high.y - low.y, high.z - low.z});
+    effect->setMatrix("g_mView", matrixTranslation(-(low.x + high.x) / 2, -(low.y + high.y) / 2,
+                                                   size - low.z));
+    effect->setMatrix("g_mProj", orthographic(size, size * height / width, 0, 4 * size));
+    effect->setVector("g_LightPos", Vec4{0, size, -size, 0});
+    effect->setMatrix("g_mShadowViewProjection", Mat4{});
+
+    auto drawPixels = [&](bool skinOnce) {
+        model->skinOncePerFrame = skinOnce;
+        clear(device, kClearTarget, 0x00000000u, 1.0f, 0);
+        EXPECT_EQ(model->drawModelWithEffect(device, *effect), S_OK);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        device.targetsDirty = true;
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    for (double seconds : {0.05, 0.1}) {
+        ASSERT_EQ(model->stepAnimation(seconds), S_OK);
+        ASSERT_EQ(model->computeCombinedMatrices(nullptr), S_OK);
+        for (const char* technique : {"RenderShadow", "RenderScene"}) {
+            SCOPED_TRACE(std::string(technique) + " after " + std::to_string(seconds) + " s");
+            ASSERT_EQ(effect->setTechnique(technique), S_OK);
+            const std::vector<std::uint32_t> eachPass = drawPixels(false);
+            const std::vector<std::uint32_t> once = drawPixels(true);
+            const std::vector<std::uint32_t> onceAgain = drawPixels(true); // from the kept capture
+            const auto covered = std::count_if(eachPass.begin(), eachPass.end(),
+                                               [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; });
+            EXPECT_GT(covered, 300);
+            EXPECT_TRUE(once == eachPass) << "skinned once differs from skinned in the pass";
+            EXPECT_TRUE(onceAgain == eachPass) << "the kept capture differs";
+            EXPECT_EQ(effect->technique(), technique);
+        }
     }
 }
 
